@@ -1,0 +1,72 @@
+// The eight functions the board's audio engine library exports.
+//
+// The library is loaded at run time by file name and each function is looked
+// up by its exported name, so these names and argument lists are a binary
+// contract: never change them. Every function may be called from any thread
+// and reports failure through its result only (0 = failed); none blocks
+// behind a long operation.
+#ifndef SB_ENGINE_EXPORTS_H
+#define SB_ENGINE_EXPORTS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(SB_ENGINE_BUILDING)
+#define SB_ENGINE_API __attribute__((visibility("default")))
+#else
+#define SB_ENGINE_API
+#endif
+
+// File name of the engine library, beside the executable.
+#define SB_ENGINE_LIBRARY_NAME "bass.dll"
+
+// Device numbers: 0 = no sound (a null output), 1 = the system's default
+// output, 2 and up = the outputs of the sound server. -1 opens the default.
+#define SB_ENGINE_DEVICE_DEFAULT (-1)
+// BASS_StreamCreateFile: the "file" argument points at bytes in memory.
+#define SB_ENGINE_FROM_MEMORY 1
+// BASS_ChannelSetAttribute: linear volume, 1.0 = full.
+#define SB_ENGINE_ATTRIB_VOLUME 2u
+
+typedef struct DeviceInfo {
+  const char* name;    // NUL-terminated description, owned by the engine
+  const char* driver;  // not used by the board
+  uint32_t flags;      // not used by the board
+} DeviceInfo;
+
+// Fills *info and returns non-zero when device number `device` exists.
+SB_ENGINE_API int32_t BASS_GetDeviceInfo(uint32_t device, DeviceInfo* info);
+// Opens `device` at `freq` Hz. Fails when already open or the device can't be opened.
+SB_ENGINE_API int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window,
+                                void* clsid);
+// Stops and releases every stream and the device. Fails when nothing is open.
+SB_ENGINE_API int32_t BASS_Free(void);
+// A stream over an MP3 file. With mem = 1 the bytes at file+offset, length
+// long, are read in place for the stream's whole life. 0 on failure.
+SB_ENGINE_API uint32_t BASS_StreamCreateFile(int32_t mem, const void* file, uint64_t offset,
+                                             uint64_t length, uint32_t flags);
+// Starts the stream; restart = 1 plays from the beginning.
+SB_ENGINE_API int32_t BASS_ChannelPlay(uint32_t handle, int32_t restart);
+// attrib 2 = volume; applied from the next mixed sample.
+SB_ENGINE_API int32_t BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib, float value);
+SB_ENGINE_API int32_t BASS_ChannelStop(uint32_t handle);
+SB_ENGINE_API int32_t BASS_StreamFree(uint32_t handle);
+
+// Pointer types for binding the functions by name.
+typedef int32_t (*BASS_GetDeviceInfo_fn)(uint32_t, DeviceInfo*);
+typedef int32_t (*BASS_Init_fn)(int32_t, uint32_t, uint32_t, void*, void*);
+typedef int32_t (*BASS_Free_fn)(void);
+typedef uint32_t (*BASS_StreamCreateFile_fn)(int32_t, const void*, uint64_t, uint64_t, uint32_t);
+typedef int32_t (*BASS_ChannelPlay_fn)(uint32_t, int32_t);
+typedef int32_t (*BASS_ChannelSetAttribute_fn)(uint32_t, uint32_t, float);
+typedef int32_t (*BASS_ChannelStop_fn)(uint32_t);
+typedef int32_t (*BASS_StreamFree_fn)(uint32_t);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // SB_ENGINE_EXPORTS_H
