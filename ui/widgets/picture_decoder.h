@@ -1,0 +1,22 @@
+// Decoding of the picture boxes' still pictures from memory, with libjpeg and
+// libpng called directly. Neither decoder may end the process or jump out of
+// its caller: every library error comes back as a null image.
+// Pure functions; safe from any thread.
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+
+namespace sb {
+
+enum class PictureFormat { unknown, jpeg, png, gif };
+
+// Format by the leading signature bytes.
+PictureFormat sniff_picture_format(const unsigned char* data, std::size_t size);
+
+// An RGB888 image, or a null image when the bytes are no decodable JPEG.
+QImage decode_jpeg(const unsigned char* data, std::size_t size);
+// An RGBA8888 image, or a null image when the bytes are no decodable PNG.
+QImage decode_png(const unsigned char* data, std::size_t size);
+
+}  // namespace sb
