@@ -1,0 +1,27 @@
+// Writing a whole file so that readers see the old content or the new, never
+// a torn or empty one: the bytes go to a fresh temporary file in the target's
+// folder, are flushed to disk, and the temporary is then moved into place.
+// A failure removes the temporary and leaves the target as it was.
+// Thread rules: plain functions; temporaries are unique per process and call.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <span>
+
+namespace sb {
+
+using FileCommitFn = std::function<bool(const std::filesystem::path& temporary,
+                                        const std::filesystem::path& target)>;
+
+// Writes `bytes` to a new temporary beside `target` and hands it to `commit`,
+// which moves it into place. False when anything failed.
+bool write_via_temporary(const std::filesystem::path& target,
+                         std::span<const unsigned char> bytes, const FileCommitFn& commit);
+
+// Commits: replacing whatever is there, or only when nothing of that name
+// exists (false then, the existing file untouched).
+bool commit_replacing(const std::filesystem::path& temporary, const std::filesystem::path& target);
+bool commit_if_absent(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+}  // namespace sb

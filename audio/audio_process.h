@@ -1,0 +1,37 @@
+// The process-wide audio parts the program wires together: one engine bound
+// by name and one Playback over it. Both are created on first use and never
+// destroyed, because detached hotkey threads may use them until the process
+// ends.
+//
+// Start-up calls register_engine_binding once, before anything else here
+// (nothing is loaded then); using the engine before that is a programming
+// error and aborts.
+#pragma once
+
+#include <filesystem>
+
+#include "audio/creation_sequence.h"
+#include "audio/engine_api.h"
+#include "audio/output_device_selector.h"
+#include "audio/playback.h"
+
+namespace sb {
+
+// executable_dir: where bass.dll and 配置.ini live. on_fatal: the program's
+// report_fatal_error (never returns).
+void register_engine_binding(std::filesystem::path executable_dir, FatalHandler on_fatal);
+
+EngineApi& process_engine();
+Playback& process_playback();
+
+// creation_sequence over the process-wide engine, playback, the embedded
+// engine library and this platform's file attributes.
+void creation_sequence(CreationSteps& steps);
+
+// 组合框1's item-selected handler over the process-wide engine.
+void switch_output_device(DeviceListPort& list, void* window);
+
+// The close query's engine release (BASS_Free); the result is ignored.
+void release_engine();
+
+}  // namespace sb

@@ -1,0 +1,69 @@
+// LibraryEngine: EngineApi bound by name to the engine library file.
+//
+// Nothing is loaded when it is constructed. On the first call of a function
+// the library is loaded — "<directory>/bass.dll" first, else "bass.dll"
+// through the system's library search — and the function is looked up by its
+// exported name; later calls reuse the address. The library stays loaded for
+// the rest of the process.
+//
+// A library that cannot be loaded, or one that lacks the function, calls the
+// fatal handler with code 0 and
+//   无法找到指定DLL库文件“bass.dll”中的输出命令“<function name>”
+// The program's handler never returns. Should a handler return anyway, the
+// call fails by its result (0) without calling anything.
+//
+// Thread rules: every method may be called from any thread at the same time;
+// binding happens once per function. The fatal handler is called without any
+// lock held. Create once and keep it for the life of the process (detached
+// threads may call it until the end).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "audio/engine_api.h"
+
+namespace sb {
+
+inline constexpr const char* kEngineLibraryName = SB_ENGINE_LIBRARY_NAME;  // "bass.dll"
+
+// The fatal message for a function that cannot be bound.
+std::string engine_binding_message(std::string_view library, std::string_view function);
+
+class LibraryEngine final : public EngineApi {
+ public:
+  LibraryEngine(std::filesystem::path directory, FatalHandler on_fatal);
+
+  std::int32_t GetDeviceInfo(std::uint32_t device, DeviceInfo* info) override;
+  std::int32_t Init(std::int32_t device, std::uint32_t freq, std::uint32_t flags, void* window,
+                    void* clsid) override;
+  std::int32_t Free() override;
+  std::uint32_t StreamCreateFile(std::int32_t mem, const void* file, std::uint64_t offset,
+                                 std::uint64_t length, std::uint32_t flags) override;
+  std::int32_t ChannelPlay(std::uint32_t handle, std::int32_t restart) override;
+  std::int32_t ChannelSetAttribute(std::uint32_t handle, std::uint32_t attrib,
+                                   float value) override;
+  std::int32_t ChannelStop(std::uint32_t handle) override;
+  std::int32_t StreamFree(std::uint32_t handle) override;
+
+  enum Function : std::size_t {
+    kGetDeviceInfo, kInit, kFree, kStreamCreateFile, kChannelPlay, kChannelSetAttribute,
+    kChannelStop, kStreamFree, kFunctionCount
+  };
+
+ private:
+  template <class Fn>
+  Fn bound(Function f) { return reinterpret_cast<Fn>(resolve(f)); }
+  void* resolve(Function f);
+
+  const std::filesystem::path directory_;
+  const FatalHandler on_fatal_;
+  std::mutex load_mutex_;
+  void* library_ = nullptr;  // guarded by load_mutex_
+  std::array<std::atomic<void*>, kFunctionCount> functions_{};
+};
+
+}  // namespace sb

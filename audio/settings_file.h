@@ -1,0 +1,51 @@
+// The settings file: a small INI reader and writer with profile-string
+// semantics, UTF-8 on this platform.
+//
+// Reading: a missing file, section or key gives the default. Section and key
+// names match without regard to ASCII case; blanks around names and values
+// are ignored; a value wrapped in matching quotes loses them; LF and CRLF
+// files both read; the first matching section and key count. Reading never
+// creates anything.
+//
+// Writing: creates the file and the section when missing, replaces the
+// key's old value or adds the key at the end of its section, and keeps every
+// other line byte for byte, in the file's own line ending. The new content is
+// written to a temporary file in the same folder, flushed to disk and renamed
+// over the old one, so a crash or a second copy of the program never leaves a
+// torn or empty file. `commit` moves the temporary into place (a test swaps
+// it to play a crash). Returns false when nothing was changed; the board
+// ignores it.
+//
+// Thread rules: plain functions on files; no shared state.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "audio/atomic_file.h"
+
+namespace sb {
+
+inline constexpr const char* kSettingsFileName = "配置.ini";
+inline constexpr const char* kSettingsSection = "设置";
+inline constexpr const char* kDeviceKey = "通道";
+
+std::filesystem::path settings_path(const std::filesystem::path& executable_dir);
+
+std::string read_profile_string(const std::filesystem::path& file, std::string_view section,
+                                std::string_view key, std::string_view default_value = {});
+
+bool write_profile_string(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view value,
+                          const FileCommitFn& commit = commit_replacing);
+
+// New content of an INI text after setting section/key to value (pure; the
+// writer's core).
+std::string with_profile_value(std::string_view text, std::string_view section,
+                               std::string_view key, std::string_view value);
+// Value of section/key in an INI text, or the default.
+std::string profile_value(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view default_value);
+
+}  // namespace sb
