@@ -1,0 +1,63 @@
+#include "app/fatal_error.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace sb {
+namespace {
+
+std::atomic<FatalBox*> g_box{nullptr};
+std::atomic<bool> g_reported{false};
+
+// write(2) straight to the descriptor: no stream buffer to lose at _Exit.
+void write_stderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::string fatal_error_text(int code, std::string_view message) {
+  std::string text = "运行时出错!\r\n\r\n";
+  if (code != 0) {
+    text += "错误代码：";
+    text += std::to_string(code);
+    text += "\r\n\r\n";
+  }
+  if (!message.empty()) {
+    text += "错误信息：";
+    text += message;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void FatalBox::wait_for_end() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void install_fatal_box(FatalBox* box) { g_box.store(box); }
+
+void end_process_after_fatal_error() { std::_Exit(kFatalExitStatus); }
+
+void report_fatal_error(int code, std::string_view message) {
+  const std::string text = fatal_error_text(code, message);
+  write_stderr(text);
+  FatalBox* box = g_box.load();
+  if (g_reported.exchange(true)) {
+    // Another report is on screen; the process ends when it is dismissed.
+    // Waiting keeps this caller from running on past a fatal error.
+    if (box) box->wait_for_end();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (box) box->show(text);
+  end_process_after_fatal_error();
+}
+
+}  // namespace sb

@@ -1,0 +1,158 @@
+// Showing and hiding the main window, the tray icon and the close query.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <thread>
+
+#include "assets/embedded_blobs.h"
+#include "ui/shell/shell.h"
+#include "ui/shell/tray_icon.h"
+#include "ui/shell/ui_hand_over.h"
+#include "ui/shell/window_visibility.h"
+
+namespace sb {
+namespace {
+
+// A window with a visible flag and a minimised flag, logging every write.
+class FakeWindow final : public WindowVisibility {
+ public:
+  bool visible() const override { return shown; }
+  void set_visible(bool s) override {
+    shown = s;
+    writes.push_back(s);
+  }
+  bool shown = true;
+  std::vector<bool> writes;
+};
+
+// Runs hand-overs when the test says so, as the UI thread's loop would.
+class QueuedHandOver final : public UiHandOver {
+ public:
+  void run(std::function<void()> work) override { queue.push_back(std::move(work)); }
+  void drain() {
+    while (!queue.empty()) {
+      auto w = std::move(queue.front());
+      queue.pop_front();
+      w();
+    }
+  }
+  std::deque<std::function<void()>> queue;
+};
+
+TEST(ShellToggle, AlternatesShownAndHiddenWithOneWriteEach) {
+  FakeWindow window;
+  QueuedHandOver ui;
+  Shell shell(window, ui, {});
+  const bool expected[] = {false, true, false, true};
+  for (bool after : expected) {
+    shell.toggle_main_window();
+    ui.drain();
+    EXPECT_EQ(window.shown, after);
+  }
+  EXPECT_EQ(window.writes, std::vector<bool>(std::begin(expected), std::end(expected)));
+}
+
+TEST(ShellToggle, AWorkerOnlyQueuesTheToggleForTheUiThread) {
+  FakeWindow window;
+  QueuedHandOver ui;
+  Shell shell(window, ui, {});
+  std::thread([&] { shell.toggle_main_window(); }).join();
+  EXPECT_TRUE(window.shown) << "the window was touched off the UI thread";
+  ASSERT_EQ(ui.queue.size(), 1u);
+  ui.drain();
+  EXPECT_FALSE(window.shown);
+}
+
+TEST(ShellTray, EveryEventKindTogglesAndADoubleClickEndsOpposite) {
+  for (int kind : {int{kTrayLeftRelease}, int{kTrayDoubleClick}, int{kTrayContext}, 0, 42}) {
+    FakeWindow window;
+    QueuedHandOver ui;
+    Shell shell(window, ui, {});
+    shell.handle_tray_event(kind);
+    ui.drain();
+    EXPECT_FALSE(window.shown) << "kind " << kind;
+  }
+  // A double-click arrives as release, double-click, release: three toggles.
+  FakeWindow window;
+  QueuedHandOver ui;
+  Shell shell(window, ui, {});
+  for (int kind : {kTrayLeftRelease, kTrayDoubleClick, kTrayLeftRelease}) {
+    shell.handle_tray_event(kind);
+    ui.drain();
+  }
+  EXPECT_FALSE(window.shown);
+  EXPECT_EQ(window.writes.size(), 3u);
+}
+
+TEST(ShellTray, QtActivationReasonsMapToKinds) {
+  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::Trigger), kTrayLeftRelease);
+  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::MiddleClick), kTrayLeftRelease);
+  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::DoubleClick), kTrayDoubleClick);
+  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::Context), kTrayContext);
+}
+
+TEST(ShellClose, ReleasesTheEngineOnceAndLeavesTheWindowAlone) {
+  FakeWindow window;
+  QueuedHandOver ui;
+  int releases = 0;
+  Shell shell(window, ui, [&] { ++releases; });
+  shell.handle_close_query();
+  EXPECT_EQ(releases, 1);
+  EXPECT_TRUE(window.writes.empty());
+  EXPECT_TRUE(ui.queue.empty());
+}
+
+class ShellWidgetTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "shell_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  }
+};
+
+TEST_F(ShellWidgetTest, HiddenWhileMinimisedComesBackMinimisedAndInPlace) {
+  QWidget w;
+  w.setGeometry(120, 130, 400, 490);
+  w.show();
+  WidgetVisibility visibility(w);
+
+  toggle_visibility(visibility);
+  EXPECT_FALSE(w.isVisible());
+  toggle_visibility(visibility);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.geometry(), QRect(120, 130, 400, 490));
+  EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+
+  w.showMinimized();
+  toggle_visibility(visibility);
+  EXPECT_FALSE(w.isVisible());
+  toggle_visibility(visibility);
+  EXPECT_TRUE(w.isVisible()) << "a minimised window counts as shown";
+  EXPECT_TRUE(w.windowState() & Qt::WindowMinimized) << "came back restored";
+}
+
+TEST_F(ShellWidgetTest, TheEmbeddedIconDecodesAndGarbageGivesNone) {
+  const QIcon icon = icon_from_ico_bytes(blob_tray_icon().bytes());
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_FALSE(icon.availableSizes().isEmpty());
+
+  const unsigned char garbage[] = {0, 0, 1, 0, 1, 0, 64, 64, 0, 0, 1, 0, 32, 0};
+  EXPECT_TRUE(icon_from_ico_bytes(garbage).isNull());
+  EXPECT_TRUE(icon_from_ico_bytes({}).isNull());
+}
+
+TEST_F(ShellWidgetTest, IconlessBytesAddNoTrayIcon) {
+  int events = 0;
+  TrayIcon tray([&](int) { ++events; });
+  const unsigned char garbage[] = {1, 2, 3};
+  tray.set(garbage, QStringLiteral("x"));
+  EXPECT_FALSE(tray.shown());
+}
+
+}  // namespace
+}  // namespace sb

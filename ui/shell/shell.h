@@ -1,0 +1,44 @@
+// Showing and hiding the main window, its tray events and its close query.
+//
+// Shell ties the window's visible state, the hand-over to the UI thread and
+// the engine release together. The program installs one Shell for the whole
+// process (never destroyed: hotkey threads may still call in at exit); the
+// free functions below act on it and do nothing before it is installed.
+#pragma once
+
+#include <functional>
+
+namespace sb {
+
+class UiHandOver;
+class WindowVisibility;
+
+// Tray event kinds: left button released over the icon, left double-click,
+// right button released or context request. Every kind toggles.
+enum TrayEventKind : int { kTrayLeftRelease = 1, kTrayDoubleClick = 2, kTrayContext = 3 };
+
+class Shell {
+ public:
+  // `release_engine` is the engine's Free call; its result does not matter.
+  Shell(WindowVisibility& window, UiHandOver& ui, std::function<void()> release_engine);
+
+  // Any thread: the read-then-write runs whole on the UI thread.
+  void toggle_main_window();
+  // UI thread. The kind is not looked at.
+  void handle_tray_event(int kind);
+  // UI thread. Releases the engine and lets the close go ahead.
+  void handle_close_query();
+
+ private:
+  WindowVisibility& window_;
+  UiHandOver& ui_;
+  std::function<void()> release_engine_;
+};
+
+void install_shell(Shell* shell);
+
+void toggle_main_window();
+void handle_tray_event(int kind);
+void handle_close_query();
+
+}  // namespace sb

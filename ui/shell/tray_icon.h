@@ -1,0 +1,41 @@
+// The main window's notification-area icon.
+//
+// Set once during window creation from the icon file's bytes with the
+// tooltip; every click kind on it is passed on as a tray event kind (see
+// shell.h) and no menu ever opens. Removed when the window goes.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <functional>
+#include <span>
+
+namespace sb {
+
+// The icon in a Windows icon file; a null icon when the bytes hold none.
+QIcon icon_from_ico_bytes(std::span<const unsigned char> bytes);
+
+// The tray event kind for Qt's activation reason. A middle click counts as
+// a left release; an unknown reason gives 0 (still a tray event).
+int tray_event_kind(QSystemTrayIcon::ActivationReason reason);
+
+// UI thread only.
+class TrayIcon final : public QObject {
+ public:
+  explicit TrayIcon(std::function<void(int kind)> on_event, QObject* parent = nullptr);
+
+  // The first call adds the icon with the tooltip, a later one replaces
+  // both. Bytes that hold no icon add nothing (and remove a shown icon).
+  void set(std::span<const unsigned char> ico_bytes, const QString& tooltip);
+  // Takes the icon out of the notification area.
+  void remove();
+  bool shown() const;
+
+ private:
+  std::function<void(int)> on_event_;
+  QSystemTrayIcon* icon_ = nullptr;
+};
+
+}  // namespace sb

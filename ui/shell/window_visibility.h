@@ -1,0 +1,35 @@
+// The main window's visible state, as showing and hiding see it.
+//
+// Shown and Hidden alternate; a minimised window counts as shown, and a
+// window hidden while minimised comes back minimised.
+#pragma once
+
+class QWidget;
+
+namespace sb {
+
+class WindowVisibility {
+ public:
+  virtual ~WindowVisibility() = default;
+  virtual bool visible() const = 0;
+  // false hides the window and its taskbar button; true shows it again where
+  // it was, in the state it had (minimised stays minimised).
+  virtual void set_visible(bool shown) = 0;
+};
+
+// Reads the state; shown → hide; otherwise reads again and, still hidden,
+// shows. Call on the thread that owns the window.
+void toggle_visibility(WindowVisibility& window);
+
+// Over a top-level QWidget. UI thread only.
+class WidgetVisibility final : public WindowVisibility {
+ public:
+  explicit WidgetVisibility(QWidget& window) : window_(window) {}
+  bool visible() const override;
+  void set_visible(bool shown) override;
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace sb
