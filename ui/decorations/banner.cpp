@@ -1,0 +1,50 @@
+#include "ui/decorations/banner.h"
+
+#include <system_error>
+#include <thread>
+
+#include "assets/links_config.h"
+
+namespace sb {
+
+std::string banner_text() {
+  return std::string(" 青岚工作室调音QQ：") + kChatAccount +
+         "\r\n 专业调试各类内置外置声卡，欢迎咨询";
+}
+
+std::atomic<std::int32_t>& banner_direction() {
+  // Never destroyed: detached runs may still use it while the process ends.
+  static auto* direction = new std::atomic<std::int32_t>(0);
+  return *direction;
+}
+
+int flip_banner_direction(std::atomic<std::int32_t>& direction) {
+  std::int32_t old = direction.load();
+  std::int32_t flipped = 0;
+  do {
+    flipped = (old & 1) ^ 1;
+  } while (!direction.compare_exchange_weak(old, flipped));
+  return flipped == 1 ? -1 : +1;
+}
+
+void banner_bob(BannerLabel& label, std::atomic<std::int32_t>& direction, const BannerWait& wait) {
+  const int step = flip_banner_direction(direction);
+  for (int i = 0; i < kBannerMoves; ++i) {
+    if (wait)
+      wait(kBannerMoveInterval);
+    else
+      std::this_thread::sleep_for(kBannerMoveInterval);
+    label.nudge(step);
+  }
+}
+
+bool start_detached_thread(std::function<void()> work) {
+  try {
+    std::thread(std::move(work)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+}  // namespace sb
