@@ -1,0 +1,83 @@
+#include "hotkeys/hotkey_registry.h"
+
+#include <utility>
+
+#include "hotkeys/virtual_keys.h"
+
+namespace sb {
+namespace {
+
+bool in_snapshot(std::int32_t code) { return code >= 0 && code <= 255; }
+
+}  // namespace
+
+std::int32_t held_modifiers(const KeyStateSnapshot& snapshot) {
+  std::int32_t held = 0;
+  if (key_down(snapshot[vk::kMenu])) held += vk::kModAlt;
+  if (key_down(snapshot[vk::kControl])) held += vk::kModControl;
+  if (key_down(snapshot[vk::kShift])) held += vk::kModShift;
+  if (key_down(snapshot[vk::kLWin])) held += vk::kModWin;
+  return held;
+}
+
+HotkeyRegistry::HotkeyRegistry(KeyboardSampler& sampler, TimerStarter& timer,
+                               ThreadStarter& threads)
+    : sampler_(sampler), timer_(timer), threads_(threads) {}
+
+std::int32_t HotkeyRegistry::register_hotkey(HotkeyHandler handler, std::int32_t key_code,
+                                             std::int32_t modifiers, std::int32_t second_key,
+                                             std::int32_t period_ms) {
+  if (key_code == 0 || !in_snapshot(key_code) || !in_snapshot(second_key)) return 0;
+
+  for (HotkeyEntry& entry : entries_) {
+    if (entry.key_code == key_code && entry.modifiers == modifiers &&
+        entry.second_key == second_key) {
+      entry.handler = std::move(handler);
+      return entry.id;
+    }
+  }
+
+  const auto id = static_cast<std::int32_t>(entries_.size()) + kFirstId;
+  entries_.push_back(HotkeyEntry{id, std::move(handler), key_code, modifiers, second_key, false});
+
+  // Only the first entry starts the timer, and only once per registry: a
+  // registration after clear() must not add a second timer.
+  if (id == kFirstId && !timer_started_) {
+    timer_started_ = true;
+    const int period = period_ms > 0 ? period_ms : kDefaultPeriodMs;
+    // A timer that cannot be made is not reported: the buttons still work.
+    (void)timer_.start(period, [this] { poll_hotkeys(); });
+  }
+  return id;
+}
+
+void HotkeyRegistry::poll_hotkeys() {
+  KeyStateSnapshot snapshot{};
+  sampler_.sample(snapshot);
+  const std::int32_t held = held_modifiers(snapshot);
+
+  const std::size_t count = entries_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    HotkeyEntry& entry = entries_[i];
+    if (!key_down(snapshot[static_cast<std::size_t>(entry.key_code)])) {
+      entry.latched = false;
+      continue;
+    }
+    if (entry.latched) continue;
+    // Latch before the modifier tests: a press that fails them stays spent
+    // until the key is released.
+    entry.latched = true;
+    if (held != entry.modifiers) continue;
+    if (entry.second_key != 0 && !key_down(snapshot[static_cast<std::size_t>(entry.second_key)]))
+      continue;
+    // A thread that cannot start loses this press only; the latch holds.
+    if (entry.handler) (void)threads_.start(entry.handler, entry.id);
+  }
+}
+
+void HotkeyRegistry::clear() {
+  entries_.clear();
+  entries_.shrink_to_fit();
+}
+
+}  // namespace sb

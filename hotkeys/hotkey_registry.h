@@ -1,0 +1,74 @@
+#pragma once
+// The polling hotkey table. Keys are observed, never taken from the focused
+// application: every tick samples the whole keyboard and fires the entries
+// whose main key has just gone down with exactly their modifier set.
+//
+// Thread rules: every member is called on the UI thread only (registration,
+// the ticks, clear); the table needs no lock. Actions run on threads of their
+// own, started through the ThreadStarter, and never touch the registry.
+// The sampler, the timer starter and the thread starter must outlive the
+// registry; the timer starter must outlive it too or be destroyed first, as
+// its timer calls poll_hotkeys.
+
+#include <cstdint>
+#include <vector>
+
+#include "hotkeys/keyboard_sampler.h"
+#include "hotkeys/thread_starter.h"
+#include "hotkeys/timer_starter.h"
+
+namespace sb {
+
+struct HotkeyEntry {
+  std::int32_t id = 0;  // 1,000,000 + 1-based position; never 0
+  HotkeyHandler handler;
+  std::int32_t key_code = 0;    // virtual-key code of the main key, 1..255
+  std::int32_t modifiers = 0;   // sum of vk::kModAlt/Control/Shift/Win; 0 = none may be held
+  std::int32_t second_key = 0;  // 0 = none, else a key that must be down as well
+  bool latched = false;         // main key seen down and not yet seen up
+};
+
+class HotkeyRegistry {
+ public:
+  static constexpr std::int32_t kFirstId = 1'000'001;
+  static constexpr int kDefaultPeriodMs = 10;
+
+  HotkeyRegistry(KeyboardSampler& sampler, TimerStarter& timer, ThreadStarter& threads);
+  HotkeyRegistry(const HotkeyRegistry&) = delete;
+  HotkeyRegistry& operator=(const HotkeyRegistry&) = delete;
+
+  // Returns the entry's id, or 0 when the key is refused (key code 0, or a
+  // key code or second key outside 0..255, which no snapshot holds).
+  // The same key, modifiers and second key again replace the handler of the
+  // existing entry and keep its id and latch. The first entry starts the
+  // polling timer with `period_ms` (10 ms when 0 or below); later periods are
+  // ignored and the timer is never started again.
+  std::int32_t register_hotkey(HotkeyHandler handler, std::int32_t key_code,
+                               std::int32_t modifiers = 0, std::int32_t second_key = 0,
+                               std::int32_t period_ms = 0);
+
+  // One tick: sample the keyboard once, then walk the table in order, firing
+  // each entry on a new thread as its key goes down. Fired threads start in
+  // table order; the tick never waits for them.
+  void poll_hotkeys();
+
+  const std::vector<HotkeyEntry>& entries() const { return entries_; }
+  bool timer_started() const { return timer_started_; }
+
+  // Releases every entry (the exit clean-up). The timer is not touched: a
+  // later tick walks an empty table.
+  void clear();
+
+ private:
+  KeyboardSampler& sampler_;
+  TimerStarter& timer_;
+  ThreadStarter& threads_;
+  std::vector<HotkeyEntry> entries_;
+  bool timer_started_ = false;
+};
+
+// The modifier set held in `snapshot`: Alt 18, Ctrl 17, Shift 16 and the left
+// Windows key 91 only (the right one, 92, is not looked at).
+std::int32_t held_modifiers(const KeyStateSnapshot& snapshot);
+
+}  // namespace sb

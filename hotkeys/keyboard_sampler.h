@@ -1,0 +1,36 @@
+#pragma once
+// The keyboard-state seam: one call samples the whole keyboard.
+
+#include <array>
+#include <cstdint>
+
+namespace sb {
+
+// One key-state word per virtual-key code (index = code, 0..255; index 0 is
+// never set). High bit set = the key is down now. Other bits carry nothing the
+// registry looks at: a word with only its low bit set (pressed since the last
+// query, up again) counts as up.
+using KeyStateSnapshot = std::array<std::int16_t, 256>;
+
+inline constexpr std::int16_t kKeyDownWord = INT16_MIN;  // 0x8000
+inline constexpr std::int16_t kKeyTappedWord = 0x0001;
+
+constexpr bool key_down(std::int16_t word) { return (word & kKeyDownWord) != 0; }
+
+class KeyboardSampler {
+ public:
+  virtual ~KeyboardSampler() = default;
+  // Overwrites every word of `out` with the state of the keyboard now.
+  // Called on the UI thread only; never blocks for long and never fails:
+  // a backend that loses its keyboard reports every key up.
+  virtual void sample(KeyStateSnapshot& out) = 0;
+};
+
+// Reports every key up: the board without a usable keyboard source still
+// works by mouse.
+class NoKeyboardSampler final : public KeyboardSampler {
+ public:
+  void sample(KeyStateSnapshot& out) override { out.fill(0); }
+};
+
+}  // namespace sb
