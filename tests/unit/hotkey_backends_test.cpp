@@ -23,7 +23,7 @@ bool spin_until(const std::function<bool()>& done) {
   clock.start();
   while (!done()) {
     if (clock.elapsed() > 10'000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
