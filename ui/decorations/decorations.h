@@ -1,0 +1,61 @@
+// Decorations: the banner, slideshow, gallery zoom and links of MainWindow,
+// bound to the form's controls by name.
+//
+// Wiring (once per program, on the UI thread):
+//   static auto* deco = new Decorations();  // lives as long as the program
+//   FormHandlers handlers = ...;
+//   deco->bind(handlers);                   // slideshow_tick, gallery_hover,
+//                                           // window_hover, site_clicked,
+//                                           // chat_badge_pressed
+//   MainWindow window(handlers);
+//   deco->attach(window);                   // before creation_sequence
+//   ... creation_sequence step "decorations" calls deco->init_decorations().
+//
+// Thread rules: every member runs on the UI thread. The banner runs started
+// by on_slideshow_tick are detached threads that hand each move to the UI
+// thread; they keep what they use alive themselves, but the window's banner
+// label must outlive them or be gone (moves to a destroyed label are dropped).
+#pragma once
+
+#include <memory>
+
+#include "ui/decorations/banner.h"
+#include "ui/decorations/links.h"
+
+namespace sb {
+
+class MainWindow;
+class PictureBox;
+struct FormHandlers;
+
+class Decorations {
+ public:
+  // `opener` null means the desktop's URL handler (QDesktopServices).
+  explicit Decorations(std::unique_ptr<UrlOpener> opener = nullptr,
+                       ThreadStarter start_thread = start_detached_thread);
+  ~Decorations();
+  Decorations(const Decorations&) = delete;
+  Decorations& operator=(const Decorations&) = delete;
+
+  // Sets the five handlers above to this object's; the others are left alone.
+  void bind(FormHandlers& handlers);
+  // Finds the controls in `window`. Handlers called before do nothing.
+  void attach(MainWindow& window);
+
+  // First pictures of 图片框4, 6, 5; 时钟1's period of 2,500 ms; the banner text.
+  void init_decorations();
+  // 时钟1 fired: a banner run on its own thread, then one step of each box.
+  void on_slideshow_tick();
+  // Pointer over a gallery box / over the window's own surface.
+  void on_gallery_hover(PictureBox* box);
+  void on_window_hover();
+  // 超级按钮2 / 超级按钮3 clicked; left press on 图片框8 / 透明标签5.
+  void on_site_button_clicked();
+  void on_chat_badge_pressed();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace sb
