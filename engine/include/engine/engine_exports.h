@@ -31,6 +31,10 @@ extern "C" {
 // BASS_ChannelSetAttribute: linear volume, 1.0 = full.
 #define SB_ENGINE_ATTRIB_VOLUME 2u
 
+// DeviceInfo.flags: the device can be opened / it is the system's default.
+#define SB_ENGINE_DEVICE_ENABLED 1u
+#define SB_ENGINE_DEVICE_IS_DEFAULT 2u
+
 typedef struct DeviceInfo {
   const char* name;    // NUL-terminated description, owned by the engine
   const char* driver;  // not used by the board

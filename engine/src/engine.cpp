@@ -1,0 +1,205 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace sb::engine {
+namespace {
+
+constexpr char kNullName[] = "No sound";
+constexpr char kDefaultName[] = "Default";
+constexpr char kDriverName[] = "sdl";
+// Output rates the engine accepts; outside them no sound system behaves.
+constexpr uint32_t kMinRate = 8000;
+constexpr uint32_t kMaxRate = 192000;
+
+}  // namespace
+
+Engine::Engine(DeviceBackend& backend) : backend_(backend) {}
+
+Engine::~Engine() { free(); }
+
+const char* Engine::intern(const std::string& name) {
+  for (const std::string& known : names_) {
+    if (known == name) return known.c_str();
+  }
+  return names_.emplace_back(name).c_str();
+}
+
+bool Engine::refresh_outputs() {
+  auto listed = backend_.list_outputs();
+  if (!listed) {
+    outputs_.reset();
+    return false;
+  }
+  std::vector<const char*> names;
+  for (const std::string& name : *listed) names.push_back(intern(name));
+  outputs_ = std::move(names);
+  return true;
+}
+
+int32_t Engine::device_info(uint32_t device, DeviceInfo* info) {
+  if (info == nullptr) return 0;
+  std::lock_guard lock(device_mutex_);
+  const char* name = nullptr;
+  uint32_t flags = SB_ENGINE_DEVICE_ENABLED;
+  if (device == 0) {
+    name = kNullName;
+  } else if (device == 1) {
+    // The caller lists devices from 1 upwards: take a fresh listing here and
+    // answer 2.. from it, so one pass sees one consistent numbering.
+    if (!refresh_outputs()) return 0;
+    name = kDefaultName;
+    flags |= SB_ENGINE_DEVICE_IS_DEFAULT;
+  } else {
+    if (!outputs_ && !refresh_outputs()) return 0;
+    const std::size_t index = device - 2;
+    if (index >= outputs_->size()) return 0;
+    name = (*outputs_)[index];
+  }
+  info->name = name;
+  info->driver = kDriverName;
+  info->flags = flags;
+  return 1;
+}
+
+int32_t Engine::init(int32_t device, uint32_t freq) {
+  if (freq < kMinRate || freq > kMaxRate || device < -1) return 0;
+  std::lock_guard lock(device_mutex_);
+  if (output_) return 0;
+  OutputChoice choice;
+  if (device == 0) {
+    choice.kind = OutputChoice::Kind::null;
+  } else if (device == -1 || device == 1) {
+    choice.kind = OutputChoice::Kind::system_default;
+  } else {
+    if (!outputs_ && !refresh_outputs()) return 0;
+    const std::size_t index = static_cast<std::size_t>(device) - 2;
+    if (index >= outputs_->size()) return 0;
+    choice.kind = OutputChoice::Kind::named;
+    choice.name = (*outputs_)[index];
+  }
+  // The output thread only touches these once the output runs; sized here so
+  // that mixing a block allocates nothing in the usual case.
+  mixing_.reserve(64);
+  scratch_.resize(2 * 4096);
+  std::unique_ptr<Output> output = backend_.open(choice, static_cast<int>(freq), *this);
+  if (!output) return 0;
+  output_ = std::move(output);
+  std::lock_guard table(table_mutex_);
+  open_ = true;
+  rate_ = static_cast<int>(freq);
+  ++session_;
+  return 1;
+}
+
+int32_t Engine::free() {
+  std::lock_guard lock(device_mutex_);
+  if (!output_) return 0;
+  std::unordered_map<uint32_t, std::shared_ptr<Stream>> streams;
+  {
+    std::lock_guard table(table_mutex_);
+    open_ = false;
+    streams.swap(streams_);
+  }
+  for (auto& entry : streams) entry.second->release();
+  output_.reset();
+  return 1;
+}
+
+uint32_t Engine::create_stream(int32_t mem, const void* file, uint64_t offset, uint64_t length,
+                               uint32_t flags) {
+  (void)flags;  // no stream options are offered
+  // Only streams over memory: the board never streams from a file by name.
+  if (mem != SB_ENGINE_FROM_MEMORY || file == nullptr || length == 0) return 0;
+  if (length > std::numeric_limits<std::size_t>::max() ||
+      offset > std::numeric_limits<std::uintptr_t>::max() - reinterpret_cast<std::uintptr_t>(file)) {
+    return 0;
+  }
+  int rate = 0;
+  uint64_t session = 0;
+  {
+    std::lock_guard table(table_mutex_);
+    if (!open_) return 0;
+    rate = rate_;
+    session = session_;
+  }
+  // Opening and probing happen outside every engine lock.
+  auto stream = Stream::create(static_cast<const unsigned char*>(file) + offset,
+                               static_cast<std::size_t>(length), rate);
+  if (!stream) return 0;
+  std::lock_guard table(table_mutex_);
+  if (!open_ || session != session_) {
+    stream->release();
+    return 0;
+  }
+  do {
+    ++last_handle_;
+  } while (last_handle_ == 0 || streams_.count(last_handle_) != 0);
+  streams_.emplace(last_handle_, std::move(stream));
+  return last_handle_;
+}
+
+std::shared_ptr<Stream> Engine::find(uint32_t handle) {
+  if (handle == 0) return nullptr;
+  std::lock_guard table(table_mutex_);
+  auto it = streams_.find(handle);
+  return it == streams_.end() ? nullptr : it->second;
+}
+
+int32_t Engine::play(uint32_t handle, int32_t restart) {
+  auto stream = find(handle);
+  return stream && stream->play(restart != 0) ? 1 : 0;
+}
+
+int32_t Engine::set_attribute(uint32_t handle, uint32_t attrib, float value) {
+  if (attrib != SB_ENGINE_ATTRIB_VOLUME || std::isnan(value)) return 0;
+  auto stream = find(handle);
+  if (!stream) return 0;
+  stream->set_volume(std::clamp(value, 0.0f, 1.0f));
+  return 1;
+}
+
+int32_t Engine::stop(uint32_t handle) {
+  auto stream = find(handle);
+  return stream && stream->stop() ? 1 : 0;
+}
+
+int32_t Engine::free_stream(uint32_t handle) {
+  std::shared_ptr<Stream> stream;
+  {
+    std::lock_guard table(table_mutex_);
+    auto it = streams_.find(handle);
+    if (handle == 0 || it == streams_.end()) return 0;
+    stream = std::move(it->second);
+    streams_.erase(it);
+  }
+  stream->release();
+  return 1;
+}
+
+void Engine::render(float* out, int frames) noexcept {
+  std::fill(out, out + 2 * static_cast<std::ptrdiff_t>(frames), 0.0f);
+  try {
+    {
+      std::lock_guard table(table_mutex_);
+      for (auto& entry : streams_) {
+        if (entry.second->maybe_playing()) mixing_.push_back(entry.second);
+      }
+    }
+    if (mixing_.empty()) return;
+    if (scratch_.size() < 2 * static_cast<std::size_t>(frames)) scratch_.resize(2 * frames);
+  } catch (...) {
+    // Out of memory: this block stays silent rather than ending the process.
+    mixing_.clear();
+    return;
+  }
+  for (auto& stream : mixing_) stream->mix_into(out, frames, scratch_.data());
+  // Dropping the references may destroy a stream freed meanwhile; its
+  // decoder was already released by the freeing call.
+  mixing_.clear();
+}
+
+}  // namespace sb::engine

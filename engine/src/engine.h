@@ -1,0 +1,83 @@
+// The engine behind the eight exported functions, over one DeviceBackend.
+//
+// Devices: 0 = "no sound" (a null output that still plays streams in real
+// time), 1 = the system's default output, 2 and up = the backend's named
+// outputs in its order; -1 opens device 1.
+//
+// Handles: a counter that never repeats within the process (until 2^32 - 1
+// streams), so a freed handle never names a newer stream; 0 is never a
+// handle. Calls with a handle that names no live stream fail without effect.
+//
+// Locks, always taken in this order and never the other way round:
+//  - device_mutex_: init, free and device listing. May be held while the
+//    backend opens or closes a device; never taken by the output thread.
+//  - table_mutex_: the handle table and the open state. Held only to look up,
+//    insert or remove, by API calls and once per block by the output thread.
+//  - each Stream's own mutex (see stream.h): held by the output thread while
+//    it decodes one block of that stream.
+// So no call waits behind decoding longer than one block of one stream, and
+// nothing decodes under the table lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine_exports.h"
+#include "output.h"
+#include "stream.h"
+
+namespace sb::engine {
+
+class Engine final : public Renderer {
+ public:
+  explicit Engine(DeviceBackend& backend);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The eight functions, with the exported argument lists and results.
+  int32_t device_info(uint32_t device, DeviceInfo* info);
+  int32_t init(int32_t device, uint32_t freq);
+  int32_t free();
+  uint32_t create_stream(int32_t mem, const void* file, uint64_t offset, uint64_t length,
+                         uint32_t flags);
+  int32_t play(uint32_t handle, int32_t restart);
+  int32_t set_attribute(uint32_t handle, uint32_t attrib, float value);
+  int32_t stop(uint32_t handle);
+  int32_t free_stream(uint32_t handle);
+
+  // The mixer: sums the playing streams, each times its volume.
+  void render(float* out, int frames) noexcept override;
+
+ private:
+  std::shared_ptr<Stream> find(uint32_t handle);
+  const char* intern(const std::string& name);
+  bool refresh_outputs();
+
+  DeviceBackend& backend_;
+
+  std::mutex device_mutex_;
+  std::unique_ptr<Output> output_;
+  std::optional<std::vector<const char*>> outputs_;  // last listing, for devices 2..
+  std::deque<std::string> names_;  // every name ever handed out; never shrinks
+
+  std::mutex table_mutex_;
+  bool open_ = false;
+  int rate_ = 0;
+  uint64_t session_ = 0;  // bumped by every init, so a creation racing a free fails
+  uint32_t last_handle_ = 0;
+  std::unordered_map<uint32_t, std::shared_ptr<Stream>> streams_;
+
+  // Output thread only.
+  std::vector<std::shared_ptr<Stream>> mixing_;
+  std::vector<float> scratch_;
+};
+
+}  // namespace sb::engine

@@ -1,0 +1,116 @@
+#include "mp3_source.h"
+
+#include <mpg123.h>
+#include <sys/types.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace sb::engine {
+namespace {
+
+ssize_t read_bytes(void* handle, void* buffer, size_t count) {
+  auto* v = static_cast<MemoryView*>(handle);
+  std::size_t left = v->size - v->pos;
+  std::size_t n = count < left ? count : left;
+  std::memcpy(buffer, v->data + v->pos, n);
+  v->pos += n;
+  return static_cast<ssize_t>(n);
+}
+
+off_t seek_bytes(void* handle, off_t offset, int whence) {
+  auto* v = static_cast<MemoryView*>(handle);
+  off_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<off_t>(v->pos);
+  else if (whence == SEEK_END) base = static_cast<off_t>(v->size);
+  else if (whence != SEEK_SET) return -1;
+  if (offset > static_cast<off_t>(v->size) - base || offset < -base) return -1;
+  v->pos = static_cast<std::size_t>(base + offset);
+  return base + offset;
+}
+
+bool library_ready() {
+  static const bool ok = [] {
+    // Still required by older libmpg123 releases; a no-op in newer ones.
+    return mpg123_init() == MPG123_OK;
+  }();
+  return ok;
+}
+
+}  // namespace
+
+Mp3Source::~Mp3Source() {
+  if (handle_ != nullptr) {
+    mpg123_close(handle_);
+    mpg123_delete(handle_);
+  }
+}
+
+Mp3Source* Mp3Source::open(const unsigned char* data, std::size_t size) {
+  if (data == nullptr || size == 0 || !library_ready()) return nullptr;
+  auto* source = new (std::nothrow) Mp3Source;
+  if (source == nullptr) return nullptr;
+  source->reader_ = MemoryView{data, size, 0};
+  int err = MPG123_OK;
+  mpg123_handle* mh = mpg123_new(nullptr, &err);
+  if (mh == nullptr) {
+    delete source;
+    return nullptr;
+  }
+  source->handle_ = mh;
+  // Quiet: libmpg123 otherwise prints resync notes on junk between tags and
+  // frames. Gapless: encoder delay and padding are trimmed where a LAME/Info
+  // header says how much.
+  bool ok = mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0) == MPG123_OK &&
+            mpg123_format_none(mh) == MPG123_OK;
+  const long* rates = nullptr;
+  size_t rate_count = 0;
+  mpg123_rates(&rates, &rate_count);
+  for (size_t i = 0; ok && i < rate_count; ++i) {
+    ok = mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) ==
+         MPG123_OK;
+  }
+  ok = ok && mpg123_replace_reader_handle(mh, read_bytes, seek_bytes, nullptr) == MPG123_OK &&
+       mpg123_open_handle(mh, &source->reader_) == MPG123_OK && source->read_format();
+  if (!ok) {
+    delete source;
+    return nullptr;
+  }
+  return source;
+}
+
+bool Mp3Source::read_format() {
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK) return false;
+  if (rate <= 0 || channels < 1 || channels > 2 || encoding != MPG123_ENC_FLOAT_32) return false;
+  format_ = Mp3Format{rate, channels};
+  return true;
+}
+
+Mp3Source::Result Mp3Source::next_frame(std::span<const float>& samples) {
+  samples = {};
+  off_t frame_number = 0;
+  unsigned char* audio = nullptr;
+  size_t bytes = 0;
+  int rc = mpg123_decode_frame(handle_, &frame_number, &audio, &bytes);
+  if (rc == MPG123_NEW_FORMAT) {
+    if (!read_format()) return Result::end;
+    return Result::format_changed;
+  }
+  if (rc != MPG123_OK) return Result::end;
+  samples = std::span<const float>(reinterpret_cast<const float*>(audio), bytes / sizeof(float));
+  return Result::frame;
+}
+
+bool Mp3Source::rewind() {
+  // Reopening rather than seeking: a seek to 0 leaves the synthesis filter's
+  // history behind, so a replay would differ from the first play in its last
+  // bits. Opening parses one header again; still nothing is decoded ahead.
+  mpg123_close(handle_);
+  reader_.pos = 0;
+  return mpg123_open_handle(handle_, &reader_) == MPG123_OK && read_format();
+}
+
+}  // namespace sb::engine

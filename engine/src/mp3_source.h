@@ -1,0 +1,61 @@
+// An MP3 decoder reading a clip's bytes where they lie.
+//
+// libmpg123 reads through a replaced reader over the caller's memory: nothing
+// is copied, nothing is decoded ahead, no file is touched. The bytes must stay
+// valid and unchanged for the source's whole life.
+//
+// Thread rule: one thread at a time (the owning Stream's mutex guards it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+struct mpg123_handle_struct;
+
+namespace sb::engine {
+
+// The bytes libmpg123 reads through its replaced reader.
+struct MemoryView {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+};
+
+struct Mp3Format {
+  long rate = 0;
+  int channels = 0;
+};
+
+class Mp3Source {
+ public:
+  ~Mp3Source();
+  Mp3Source(const Mp3Source&) = delete;
+  Mp3Source& operator=(const Mp3Source&) = delete;
+
+  // Opens the bytes and reads as far as the first frame's header to learn the
+  // format. Nullptr when they hold no MPEG audio or libmpg123 fails.
+  static Mp3Source* open(const unsigned char* data, std::size_t size);
+
+  Mp3Format format() const { return format_; }
+
+  enum class Result { frame, format_changed, end };
+  // Decodes the next frame: float samples, interleaved by format().channels.
+  // The span is valid until the next call. format_changed: format() now holds
+  // the new format and the span may be empty. end: no more audio (also after
+  // a decoding error that libmpg123 cannot get past).
+  Result next_frame(std::span<const float>& samples);
+
+  // Back to the first frame. False when libmpg123 cannot seek.
+  bool rewind();
+
+ private:
+  Mp3Source() = default;
+  bool read_format();
+
+  MemoryView reader_;
+  mpg123_handle_struct* handle_ = nullptr;
+  Mp3Format format_;
+};
+
+}  // namespace sb::engine

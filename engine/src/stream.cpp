@@ -1,0 +1,116 @@
+#include "stream.h"
+
+#include <SDL.h>
+
+namespace sb::engine {
+
+std::shared_ptr<Stream> Stream::create(const unsigned char* data, std::size_t size,
+                                       int output_rate) {
+  Mp3Source* source = Mp3Source::open(data, size);
+  if (source == nullptr) return nullptr;
+  std::shared_ptr<Stream> stream(new (std::nothrow) Stream(source, output_rate));
+  if (stream == nullptr) {
+    delete source;
+    return nullptr;
+  }
+  if (!stream->make_converter()) return nullptr;
+  return stream;
+}
+
+Stream::Stream(Mp3Source* source, int output_rate) : source_(source), output_rate_(output_rate) {}
+
+Stream::~Stream() {
+  if (converter_ != nullptr) SDL_FreeAudioStream(converter_);
+}
+
+bool Stream::make_converter() {
+  Mp3Format f = source_->format();
+  if (converter_ != nullptr && f.rate == converter_format_.rate &&
+      f.channels == converter_format_.channels) {
+    return true;
+  }
+  SDL_AudioStream* fresh = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(f.channels),
+                                              static_cast<int>(f.rate), AUDIO_F32SYS, 2,
+                                              output_rate_);
+  if (fresh == nullptr) return false;
+  if (converter_ != nullptr) SDL_FreeAudioStream(converter_);
+  converter_ = fresh;
+  converter_format_ = f;
+  return true;
+}
+
+bool Stream::play(bool restart) {
+  std::lock_guard lock(mutex_);
+  if (released_) return false;
+  if (restart || source_done_) {
+    if (!source_->rewind()) return false;
+    SDL_AudioStreamClear(converter_);
+    source_done_ = false;
+  }
+  playing_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool Stream::stop() {
+  std::lock_guard lock(mutex_);
+  if (released_) return false;
+  playing_.store(false, std::memory_order_release);
+  return true;
+}
+
+void Stream::release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  playing_.store(false, std::memory_order_release);
+  source_.reset();
+  if (converter_ != nullptr) {
+    SDL_FreeAudioStream(converter_);
+    converter_ = nullptr;
+  }
+}
+
+void Stream::mix_into(float* out, int frames, float* scratch) noexcept {
+  if (!maybe_playing()) return;
+  std::lock_guard lock(mutex_);
+  if (released_ || !playing_.load(std::memory_order_relaxed)) return;
+  const int wanted = frames * 2 * static_cast<int>(sizeof(float));
+  // Bounded so that a source that keeps yielding empty frames can't hold the
+  // output thread; one pull never needs more than a few frames.
+  int budget = 32 + frames / 64;
+  while (!source_done_ && SDL_AudioStreamAvailable(converter_) < wanted && budget-- > 0) {
+    std::span<const float> samples;
+    switch (source_->next_frame(samples)) {
+      case Mp3Source::Result::frame:
+        if (!samples.empty() &&
+            SDL_AudioStreamPut(converter_, samples.data(),
+                               static_cast<int>(samples.size_bytes())) != 0) {
+          source_done_ = true;
+        }
+        break;
+      case Mp3Source::Result::format_changed:
+        if (converter_format_.rate != source_->format().rate ||
+            converter_format_.channels != source_->format().channels) {
+          SDL_AudioStreamFlush(converter_);
+          // The few samples the old converter still holds are dropped: a
+          // format change inside one clip is rare and this keeps it simple.
+          if (!make_converter()) source_done_ = true;
+        }
+        break;
+      case Mp3Source::Result::end:
+        SDL_AudioStreamFlush(converter_);
+        source_done_ = true;
+        break;
+    }
+  }
+  int got = SDL_AudioStreamGet(converter_, scratch, wanted);
+  if (got > 0) {
+    const float volume = volume_.load(std::memory_order_relaxed);
+    const int count = got / static_cast<int>(sizeof(float));
+    for (int i = 0; i < count; ++i) out[i] += scratch[i] * volume;
+  }
+  if (source_done_ && SDL_AudioStreamAvailable(converter_) == 0) {
+    playing_.store(false, std::memory_order_release);
+  }
+}
+
+}  // namespace sb::engine

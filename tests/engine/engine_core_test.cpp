@@ -1,0 +1,316 @@
+// The engine's logic over a backend the test controls: the test itself pulls
+// the mixed output block by block, so every comparison is exact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "engine_test_support.h"
+
+namespace sb::engine {
+namespace {
+
+using engine_test::fixture_bytes;
+
+class ManualOutput final : public Output {};
+
+class ManualBackend final : public DeviceBackend {
+ public:
+  std::optional<std::vector<std::string>> list_outputs() override {
+    if (!available) return std::nullopt;
+    return outputs;
+  }
+  std::unique_ptr<Output> open(const OutputChoice& choice, int rate, Renderer&) override {
+    opened.push_back(choice);
+    opened_rate = rate;
+    if (fail_open) return nullptr;
+    return std::make_unique<ManualOutput>();
+  }
+
+  bool available = true;
+  bool fail_open = false;
+  std::vector<std::string> outputs{"Speakers", "Headphones"};
+  std::vector<OutputChoice> opened;
+  int opened_rate = 0;
+};
+
+constexpr int kBlock = 512;
+
+class EngineCore : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(engine.init(-1, 44100), 1); }
+
+  uint32_t create(const std::vector<unsigned char>& bytes) {
+    return engine.create_stream(1, bytes.data(), 0, bytes.size(), 0);
+  }
+  // Pulls `blocks` blocks of mixed output.
+  std::vector<float> pull(int blocks) {
+    std::vector<float> out(static_cast<std::size_t>(2 * kBlock * blocks));
+    for (int b = 0; b < blocks; ++b) engine.render(out.data() + 2 * kBlock * b, kBlock);
+    return out;
+  }
+  static bool silent(const std::vector<float>& audio) {
+    for (float s : audio) {
+      if (s != 0.0f) return false;
+    }
+    return true;
+  }
+
+  ManualBackend backend;
+  Engine engine{backend};
+  std::vector<unsigned char> tone = fixture_bytes("mpeg1_44100_mono_cbr.mp3");          // 0.4 s
+  std::vector<unsigned char> other = fixture_bytes("mpeg2_16000_stereo_cbr.mp3");      // 0.6 s
+};
+
+// 0.4 s at 44.1 kHz is about 35 blocks; 60 blocks cover it and its end.
+constexpr int kWholeClip = 60;
+
+TEST_F(EngineCore, RestartPlaysTheSameSamplesFromTheFirstFrame) {
+  const uint32_t h = create(tone);
+  ASSERT_NE(h, 0u);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  const auto first = pull(kWholeClip);
+  ASSERT_FALSE(silent(first));
+
+  // Restart in the middle, and again after the clip ended by itself.
+  ASSERT_EQ(engine.play(h, 1), 1);
+  const auto partial = pull(10);
+  EXPECT_TRUE(std::equal(partial.begin(), partial.end(), first.begin()));
+  ASSERT_EQ(engine.play(h, 1), 1);
+  EXPECT_EQ(pull(kWholeClip), first);
+}
+
+TEST_F(EngineCore, EndedStreamIsHeldSilentAndPlaysAgainFromTheStart) {
+  const uint32_t h = create(tone);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  const auto first = pull(kWholeClip);
+  EXPECT_TRUE(silent(pull(5)));
+  // Still a live handle: every call works on it.
+  EXPECT_EQ(engine.set_attribute(h, SB_ENGINE_ATTRIB_VOLUME, 1.0f), 1);
+  EXPECT_EQ(engine.stop(h), 1);
+  EXPECT_EQ(engine.play(h, 0), 1);
+  EXPECT_EQ(pull(kWholeClip), first);
+  EXPECT_EQ(engine.free_stream(h), 1);
+}
+
+TEST_F(EngineCore, StopHoldsThePlaceAndPlayWithoutRestartResumes) {
+  const uint32_t h = create(tone);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  const auto whole = pull(kWholeClip);
+
+  ASSERT_EQ(engine.play(h, 1), 1);
+  auto resumed = pull(7);
+  ASSERT_EQ(engine.stop(h), 1);
+  EXPECT_TRUE(silent(pull(3)));
+  ASSERT_EQ(engine.play(h, 0), 1);
+  const auto rest = pull(kWholeClip - 7);
+  resumed.insert(resumed.end(), rest.begin(), rest.end());
+  EXPECT_EQ(resumed, whole);
+}
+
+TEST_F(EngineCore, VolumeScalesFromTheNextBlockAndStreamsAddUp) {
+  const uint32_t a = create(tone);
+  const uint32_t b = create(other);
+  ASSERT_EQ(engine.play(a, 1), 1);
+  const auto alone_a = pull(kWholeClip);
+  ASSERT_EQ(engine.play(b, 1), 1);
+  const auto alone_b = pull(kWholeClip);
+
+  // Half volume from the first block: exactly half of every sample.
+  ASSERT_EQ(engine.set_attribute(a, SB_ENGINE_ATTRIB_VOLUME, 0.5f), 1);
+  ASSERT_EQ(engine.play(a, 1), 1);
+  const auto half = pull(kWholeClip);
+  for (std::size_t i = 0; i < half.size(); ++i) ASSERT_EQ(half[i], alone_a[i] * 0.5f) << i;
+
+  // Both at full volume at once: the sum of each alone.
+  ASSERT_EQ(engine.set_attribute(a, SB_ENGINE_ATTRIB_VOLUME, 1.0f), 1);
+  ASSERT_EQ(engine.play(a, 1), 1);
+  ASSERT_EQ(engine.play(b, 1), 1);
+  const auto both = pull(kWholeClip);
+  for (std::size_t i = 0; i < both.size(); ++i) ASSERT_EQ(both[i], alone_a[i] + alone_b[i]) << i;
+
+  // A change while playing takes effect at the next block.
+  ASSERT_EQ(engine.free_stream(b), 1);
+  ASSERT_EQ(engine.play(a, 1), 1);
+  const auto loud = pull(4);
+  ASSERT_EQ(engine.set_attribute(a, SB_ENGINE_ATTRIB_VOLUME, 0.25f), 1);
+  const auto quiet = pull(4);
+  EXPECT_TRUE(std::equal(loud.begin(), loud.end(), alone_a.begin()));
+  for (std::size_t i = 0; i < quiet.size(); ++i) {
+    ASSERT_EQ(quiet[i], alone_a[loud.size() + i] * 0.25f) << i;
+  }
+}
+
+TEST_F(EngineCore, VolumeOutsideTheRangeIsClampedAndOtherAttributesFail) {
+  const uint32_t h = create(tone);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  const auto full = pull(kWholeClip);
+  ASSERT_EQ(engine.set_attribute(h, SB_ENGINE_ATTRIB_VOLUME, 7.0f), 1);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  EXPECT_EQ(pull(kWholeClip), full);
+  ASSERT_EQ(engine.set_attribute(h, SB_ENGINE_ATTRIB_VOLUME, -1.0f), 1);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  EXPECT_TRUE(silent(pull(kWholeClip)));
+  EXPECT_EQ(engine.set_attribute(h, 1, 0.5f), 0);
+  EXPECT_EQ(engine.set_attribute(h, SB_ENGINE_ATTRIB_VOLUME, std::nanf("")), 0);
+}
+
+TEST_F(EngineCore, DeadHandlesFailWithoutEffect) {
+  const uint32_t freed = create(tone);
+  ASSERT_EQ(engine.free_stream(freed), 1);
+  const uint32_t live = create(tone);
+  ASSERT_NE(live, freed);
+  ASSERT_EQ(engine.play(live, 1), 1);
+
+  for (uint32_t dead : {0u, freed, live + 1000u}) {
+    SCOPED_TRACE(dead);
+    EXPECT_EQ(engine.play(dead, 1), 0);
+    EXPECT_EQ(engine.stop(dead), 0);
+    EXPECT_EQ(engine.set_attribute(dead, SB_ENGINE_ATTRIB_VOLUME, 0.0f), 0);
+    EXPECT_EQ(engine.free_stream(dead), 0);
+  }
+  // The live stream was not touched by any of them.
+  EXPECT_FALSE(silent(pull(3)));
+
+  // After the engine is released every handle is dead, also across a re-init,
+  // and new handles never repeat old ones.
+  ASSERT_EQ(engine.free(), 1);
+  EXPECT_TRUE(silent(pull(3)));
+  ASSERT_EQ(engine.init(0, 44100), 1);
+  EXPECT_EQ(engine.play(live, 1), 0);
+  EXPECT_EQ(engine.free_stream(live), 0);
+  const uint32_t fresh = create(tone);
+  EXPECT_NE(fresh, 0u);
+  EXPECT_NE(fresh, live);
+  EXPECT_NE(fresh, freed);
+}
+
+TEST_F(EngineCore, OpenAndReleaseFollowTheirRules) {
+  EXPECT_EQ(engine.init(-1, 44100), 0) << "already open";
+  ASSERT_EQ(engine.free(), 1);
+  EXPECT_EQ(engine.free(), 0) << "nothing open";
+  EXPECT_EQ(create(tone), 0u) << "no stream without an open device";
+  EXPECT_EQ(engine.init(-1, 0), 0);
+  EXPECT_EQ(engine.init(-2, 44100), 0);
+
+  backend.fail_open = true;
+  EXPECT_EQ(engine.init(1, 44100), 0);
+  EXPECT_EQ(create(tone), 0u);
+  backend.fail_open = false;
+  EXPECT_EQ(engine.init(1, 44100), 1);
+  EXPECT_EQ(backend.opened_rate, 44100);
+}
+
+TEST(EngineDevices, NumberingFollowsTheBackendsListing) {
+  ManualBackend backend;
+  Engine engine{backend};
+  DeviceInfo info{};
+  struct Row {
+    uint32_t device;
+    const char* name;  // nullptr: no such device
+    uint32_t flags;
+  };
+  const Row rows[] = {
+      {0, "No sound", SB_ENGINE_DEVICE_ENABLED},
+      {1, "Default", SB_ENGINE_DEVICE_ENABLED | SB_ENGINE_DEVICE_IS_DEFAULT},
+      {2, "Speakers", SB_ENGINE_DEVICE_ENABLED},
+      {3, "Headphones", SB_ENGINE_DEVICE_ENABLED},
+      {4, nullptr, 0},
+      {128, nullptr, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.device);
+    info = DeviceInfo{};
+    ASSERT_EQ(engine.device_info(row.device, &info), row.name ? 1 : 0);
+    if (row.name == nullptr) continue;
+    EXPECT_STREQ(info.name, row.name);
+    EXPECT_EQ(info.flags, row.flags);
+  }
+  EXPECT_EQ(engine.device_info(0, nullptr), 0);
+
+  // Names stay readable after the listing changes.
+  engine.device_info(3, &info);
+  const char* kept = info.name;
+  backend.outputs = {"USB"};
+  ASSERT_EQ(engine.device_info(1, &info), 1);
+  EXPECT_STREQ(kept, "Headphones");
+  EXPECT_EQ(engine.device_info(3, &info), 0);
+
+  // Which output each number opens.
+  struct Open {
+    int32_t device;
+    int32_t result;
+    OutputChoice::Kind kind;
+    const char* name;
+  };
+  const Open opens[] = {
+      {-1, 1, OutputChoice::Kind::system_default, ""},
+      {0, 1, OutputChoice::Kind::null, ""},
+      {1, 1, OutputChoice::Kind::system_default, ""},
+      {2, 1, OutputChoice::Kind::named, "USB"},
+      {3, 0, OutputChoice::Kind::null, nullptr},
+  };
+  for (const Open& o : opens) {
+    SCOPED_TRACE(o.device);
+    backend.opened.clear();
+    ASSERT_EQ(engine.init(o.device, 44100), o.result);
+    if (o.result == 0) {
+      EXPECT_TRUE(backend.opened.empty());
+      continue;
+    }
+    ASSERT_EQ(backend.opened.size(), 1u);
+    EXPECT_EQ(backend.opened[0].kind, o.kind);
+    EXPECT_EQ(backend.opened[0].name, o.name);
+    ASSERT_EQ(engine.free(), 1);
+  }
+
+  // Without a sound system only "no sound" is there.
+  backend.available = false;
+  EXPECT_EQ(engine.device_info(1, &info), 0);
+  EXPECT_EQ(engine.device_info(0, &info), 1);
+}
+
+TEST_F(EngineCore, BytesWithoutAudioGiveNoStreamOrSilence) {
+  std::mt19937 random(7);
+  std::vector<std::vector<unsigned char>> inputs;
+  for (int i = 0; i < 20; ++i) {
+    std::vector<unsigned char> noise(1 + random() % 20000);
+    for (auto& byte : noise) byte = static_cast<unsigned char>(random());
+    inputs.push_back(noise);
+  }
+  inputs.push_back(std::vector<unsigned char>(4096, 0));
+  inputs.push_back(std::vector<unsigned char>(tone.begin(), tone.begin() + 3));
+  inputs.push_back(std::vector<unsigned char>(tone.begin(), tone.begin() + 200));
+  for (const auto& input : inputs) {
+    const uint32_t h = create(input);
+    if (h == 0) continue;
+    // Whatever libmpg123 makes of it must play out and end without harm.
+    EXPECT_EQ(engine.play(h, 1), 1);
+    pull(20);
+    EXPECT_EQ(engine.free_stream(h), 1);
+  }
+  const unsigned char byte = 0;
+  EXPECT_EQ(engine.create_stream(1, &byte, 0, 0, 0), 0u) << "empty";
+  EXPECT_EQ(engine.create_stream(1, nullptr, 0, 100, 0), 0u);
+  EXPECT_EQ(engine.create_stream(0, tone.data(), 0, tone.size(), 0), 0u) << "not from memory";
+}
+
+TEST_F(EngineCore, OffsetSelectsTheBytesOfTheClip) {
+  std::vector<unsigned char> padded(1000 + tone.size(), 0xAB);
+  std::copy(tone.begin(), tone.end(), padded.begin() + 1000);
+  const uint32_t plain = create(tone);
+  ASSERT_EQ(engine.play(plain, 1), 1);
+  const auto expected = pull(kWholeClip);
+  ASSERT_EQ(engine.free_stream(plain), 1);
+  const uint32_t h = engine.create_stream(1, padded.data(), 1000, tone.size(), 0);
+  ASSERT_NE(h, 0u);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  EXPECT_EQ(pull(kWholeClip), expected);
+}
+
+}  // namespace
+}  // namespace sb::engine

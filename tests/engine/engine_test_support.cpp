@@ -1,0 +1,134 @@
+#include "engine_test_support.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace sb::engine_test {
+
+std::vector<Fixture> fixtures() {
+  std::ifstream in(std::string(SB_ENGINE_FIXTURE_DIR) + "/manifest.txt");
+  if (!in) throw std::runtime_error("no fixture manifest");
+  std::vector<Fixture> list;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    Fixture f;
+    row >> f.name >> f.left_hz >> f.right_hz >> f.seconds;
+    list.push_back(f);
+  }
+  return list;
+}
+
+std::vector<unsigned char> fixture_bytes(const std::string& name) {
+  std::ifstream in(std::string(SB_ENGINE_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("no fixture " + name);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Span loud_span(const Stereo& audio, int channel, float threshold, std::size_t from) {
+  Span span;
+  for (std::size_t i = from; i < audio.frames(); ++i) {
+    if (std::fabs(audio.samples[2 * i + channel]) > threshold) {
+      if (!span.found) span.first = i;
+      span.found = true;
+      span.last = i;
+    }
+  }
+  return span;
+}
+
+namespace {
+// The middle 60 % of a span: away from fades and codec edges.
+std::pair<std::size_t, std::size_t> middle(Span span) {
+  const std::size_t length = span.last - span.first + 1;
+  return {span.first + length / 5, span.last - length / 5};
+}
+}  // namespace
+
+double pitch_hz(const Stereo& audio, int channel, Span span, int rate) {
+  auto [begin, end] = middle(span);
+  std::size_t crossings = 0;
+  std::size_t first_crossing = 0;
+  std::size_t last_crossing = 0;
+  for (std::size_t i = begin + 1; i <= end; ++i) {
+    const float a = audio.samples[2 * (i - 1) + channel];
+    const float b = audio.samples[2 * i + channel];
+    if ((a < 0) != (b < 0)) {
+      if (crossings == 0) first_crossing = i;
+      last_crossing = i;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0;
+  const double seconds = static_cast<double>(last_crossing - first_crossing) / rate;
+  return static_cast<double>(crossings - 1) / 2.0 / seconds;
+}
+
+double rms(const Stereo& audio, int channel, Span span) {
+  auto [begin, end] = middle(span);
+  double sum = 0;
+  for (std::size_t i = begin; i <= end; ++i) {
+    const double s = audio.samples[2 * i + channel];
+    sum += s * s;
+  }
+  return std::sqrt(sum / static_cast<double>(end - begin + 1));
+}
+
+double tone_power(const Stereo& audio, int channel, Span span, int rate, double hz) {
+  auto [begin, end] = middle(span);
+  const double w = 2.0 * std::numbers::pi * hz / rate;
+  const double coefficient = 2.0 * std::cos(w);
+  double s1 = 0;
+  double s2 = 0;
+  for (std::size_t i = begin; i <= end; ++i) {
+    const double s0 = audio.samples[2 * i + channel] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  const double n = static_cast<double>(end - begin + 1);
+  return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (n * n);
+}
+
+std::string use_disk_output() {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("sb_engine_disk_" + std::to_string(::getpid()) + ".raw");
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  // The driver writes a block every 2 ms instead of at the pace of real
+  // time: the content is the same, the tests just finish sooner.
+  ::setenv("SDL_DISKAUDIODELAY", "2", 1);
+  return path.string();
+}
+
+Stereo read_disk_output(const std::string& path) {
+  Stereo audio;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return audio;
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t frames = bytes.size() / (2 * sizeof(float));
+  audio.samples.resize(frames * 2);
+  std::memcpy(audio.samples.data(), bytes.data(), frames * 2 * sizeof(float));
+  return audio;
+}
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace sb::engine_test
