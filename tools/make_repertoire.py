@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""Rebuilds every embedded clip, picture, the tray icon and the click sound
+under assets/data, byte for byte.
+
+    /usr/bin/python3 tools/make_repertoire.py [clips|pictures|misc ...] [--button N ...]
+
+Needs lame, sox, espeak-ng, ImageMagick, qrencode and python3-numpy; the
+build itself needs none of them, the outputs are committed.
+"""
+
+import argparse
+import os
+import sys
+
+try:
+    import numpy  # noqa: F401
+except ImportError:  # another python3 on PATH: use the system's, which has numpy
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+DATA = os.path.join(ROOT, "assets", "data")
+sys.path.insert(0, HERE)
+
+from repertoire import encode, formats, sounds  # noqa: E402
+
+
+def make_clips(buttons):
+    os.makedirs(os.path.join(DATA, "clips"), exist_ok=True)
+    for row in formats.ROWS:
+        if buttons and row.button not in buttons:
+            continue
+        x = sounds.build(row.button, row.length)
+        data, stream = encode.render(row, x, seed=row.button)
+        got = encode.decoded_length(row, stream)
+        if abs(got - row.length) > 0.05 * row.length:
+            raise SystemExit(f"clip {row.button}: {got:.2f} s, expected {row.length} s")
+        with open(os.path.join(DATA, "clips", f"clip_{row.button}.mp3"), "wb") as f:
+            f.write(data)
+        print(f"clip_{row.button:<3} {row.label:<8} {len(data):>8} B {got:6.2f} s", flush=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("parts", nargs="*", default=["clips", "pictures", "misc"])
+    ap.add_argument("--button", type=int, action="append", default=[])
+    a = ap.parse_args()
+    if "clips" in a.parts:
+        make_clips(set(a.button))
+    if "pictures" in a.parts:
+        from repertoire import pictures
+        pictures.make_all(os.path.join(DATA, "pictures"), ROOT)
+    if "misc" in a.parts:
+        from repertoire import misc
+        misc.make_all(DATA)
+
+
+if __name__ == "__main__":
+    main()

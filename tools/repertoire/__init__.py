@@ -1,0 +1,1 @@
+"""Generators of the board's embedded clips, pictures, icon and click sound."""
