@@ -15,9 +15,9 @@ void deploy_engine_library(const std::filesystem::path& executable_dir,
   const auto path = engine_library_path(executable_dir);
   std::error_code ec;
   // Any entry of that name counts, even a broken link: it is never replaced.
-  const bool present = std::filesystem::symlink_status(path, ec).type() !=
-                       std::filesystem::file_type::not_found;
-  if (!present && !ec) write_via_temporary(path, library_bytes, commit_if_absent);
+  const bool absent = std::filesystem::symlink_status(path, ec).type() ==
+                      std::filesystem::file_type::not_found;
+  if (absent) write_via_temporary(path, library_bytes, commit_if_absent);
   attributes.set_hidden_only(path);
 }
 

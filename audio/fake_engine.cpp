@@ -11,7 +11,15 @@ std::string FakeEngine::pointer_text(const void* p) {
   return text;
 }
 
-void FakeEngine::record(std::string call) { calls_.push_back(std::move(call)); }
+void FakeEngine::record(std::string call) {
+  if (observer_) observer_(call);
+  calls_.push_back(std::move(call));
+}
+
+void FakeEngine::set_observer(std::function<void(const std::string&)> observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
+}
 
 void FakeEngine::set_devices(std::map<std::uint32_t, std::string> devices) {
   std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,6 +47,8 @@ class FakeEngine final : public EngineApi {
   bool is_open() const;
   // Makes the next StreamCreateFile calls fail (return 0).
   void fail_stream_creation(bool fail);
+  // Sees every call's text as it is recorded (under the fake's lock).
+  void set_observer(std::function<void(const std::string&)> observer);
   // How a pointer argument appears in the recorded calls.
   static std::string pointer_text(const void* p);
 
@@ -58,6 +61,7 @@ class FakeEngine final : public EngineApi {
 
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
+  std::function<void(const std::string&)> observer_;
   std::map<std::uint32_t, std::string> devices_;
   std::map<std::uint32_t, Stream> streams_;
   std::uint32_t next_handle_ = 1;

@@ -1,0 +1,102 @@
+#include "audio/creation_sequence.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "audio/engine_deployment.h"
+#include "audio/fake_device_list.h"
+#include "audio/fake_engine.h"
+#include "audio/settings_file.h"
+#include "audio_test_folder.h"
+
+namespace sb {
+namespace {
+
+using testing::TestFolder;
+using testing::write_file;
+
+void* const kWindow = reinterpret_cast<void*>(0x7a11);
+
+// One log for the engine, the list, the window's steps and the attributes, so
+// the order across all of them shows.
+class RecordingSteps final : public CreationSteps, public FileAttributes {
+ public:
+  RecordingSteps(std::vector<std::string>& log, const std::filesystem::path& folder,
+                 const Playback& playback)
+      : log_(log), folder_(folder), playback_(playback) {
+    list.observer = [this](const std::string& s) { log_.push_back(s); };
+  }
+  void register_hotkeys() override {
+    // The library must be in place before anything could reach the engine.
+    const bool deployed = std::filesystem::exists(engine_library_path(folder_));
+    log_.push_back(deployed ? "register_hotkeys" : "register_hotkeys before deployment");
+  }
+  void apply_visual_style() override { log_.push_back("apply_visual_style"); }
+  void init_decorations() override { log_.push_back("init_decorations"); }
+  void set_tray_icon() override { log_.push_back("set_tray_icon"); }
+  DeviceListPort& device_list() override { return list; }
+  void set_slider_position(int position) override {
+    log_.push_back("set_slider_position(" + std::to_string(position) +
+                   ") at volume " + std::to_string(playback_.current_volume()));
+  }
+  void focus_window() override { log_.push_back("focus_window"); }
+  void* window_handle() override { return kWindow; }
+  void set_hidden_only(const std::filesystem::path& file) override {
+    log_.push_back("set_hidden_only(" + file.filename().string() + ")");
+  }
+
+  FakeDeviceList list;
+
+ private:
+  std::vector<std::string>& log_;
+  std::filesystem::path folder_;
+  const Playback& playback_;
+};
+
+TEST(CreationSequence, RunsTheElevenStepsInOrder) {
+  TestFolder folder;
+  std::vector<std::string> log;
+  FakeEngine engine;
+  engine.set_devices({{1, "默认设备"}, {3, "耳机"}});
+  engine.set_observer([&](const std::string& s) { log.push_back(s); });
+  Playback playback(engine);
+  RecordingSteps steps(log, folder.path(), playback);
+  const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
+
+  creation_sequence(steps, {engine, playback, folder.path(), library, steps});
+
+  std::vector<std::string> expected = {"set_hidden_only(bass.dll)", "register_hotkeys",
+                                       "apply_visual_style", "init_decorations", "set_tray_icon"};
+  for (int n = 1; n <= 128; ++n) {
+    expected.push_back("GetDeviceInfo(" + std::to_string(n) + ")");
+    if (n == 1) expected.push_back("add_item(默认设备,1)");
+    if (n == 3) expected.push_back("add_item(耳机,3)");
+  }
+  expected.push_back("Init(-1,44100,0," + FakeEngine::pointer_text(kWindow) + "," +
+                     FakeEngine::pointer_text(nullptr) + ")");
+  expected.push_back("set_current_item(0)");
+  expected.push_back("set_slider_position(50) at volume 1.000000");
+  expected.push_back("focus_window");
+  EXPECT_EQ(log, expected);
+
+  EXPECT_EQ(testing::read_file(engine_library_path(folder.path())), "ELF!");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"bass.dll"}) << "no settings file yet";
+  EXPECT_EQ(playback.current_volume(), 1.0f);
+  EXPECT_EQ(playback.current_stream(), 0u);
+}
+
+TEST(CreationSequence, OpensTheStoredDevice) {
+  TestFolder folder;
+  write_file(settings_path(folder.path()), "[设置]\n通道=3\n");
+  std::vector<std::string> log;
+  FakeEngine engine;
+  engine.set_devices({{1, "a"}, {2, "b"}, {3, "c"}});
+  Playback playback(engine);
+  RecordingSteps steps(log, folder.path(), playback);
+  creation_sequence(steps, {engine, playback, folder.path(), {}, steps});
+  EXPECT_EQ(steps.list.current_position(), 2);
+  EXPECT_TRUE(engine.is_open());
+}
+
+}  // namespace
+}  // namespace sb

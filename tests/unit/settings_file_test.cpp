@@ -1,0 +1,188 @@
+#include "audio/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "audio/output_device_selector.h"
+#include "audio_test_folder.h"
+
+namespace sb {
+namespace {
+
+using testing::TestFolder;
+using testing::read_file;
+using testing::write_file;
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  std::string expected;
+};
+
+class SettingsRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(SettingsRead, FindsTheDeviceValue) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  write_file(file, GetParam().text);
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, ""), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsRead,
+    ::testing::Values(
+        ReadCase{"empty", "", ""},
+        ReadCase{"plain", "[设置]\n通道=3\n", "3"},
+        ReadCase{"no_final_newline", "[设置]\n通道=8", "8"},
+        ReadCase{"crlf", "[设置]\r\n通道=5\r\n", "5"},
+        ReadCase{"other_section_first", "[别的]\n通道=9\n[设置]\n通道=3\n", "3"},
+        ReadCase{"only_other_section", "[别的]\n通道=9\n", ""},
+        ReadCase{"only_other_key", "[设置]\n音量=4\n", ""},
+        ReadCase{"key_before_any_section", "通道=1\n[设置]\n", ""},
+        ReadCase{"commented_out", "[设置]\n;通道=1\n", ""},
+        ReadCase{"blanks_everywhere", "  [ 设置 ]  \n \t通道  =  7 \t\n", "7"},
+        ReadCase{"empty_value", "[设置]\n通道=\n", ""},
+        ReadCase{"value_with_letters", "[设置]\n通道= 5abc\n", "5abc"},
+        ReadCase{"negative", "[设置]\n通道=-1\n", "-1"},
+        ReadCase{"zero", "[设置]\n通道=0\n", "0"},
+        ReadCase{"huge", "[设置]\n通道=99999999999\n", "99999999999"},
+        ReadCase{"quoted", "[设置]\n通道=\"4\"\n", "4"},
+        ReadCase{"first_of_two", "[设置]\n通道=2\n通道=6\n", "2"},
+        ReadCase{"byte_order_mark", "\xEF\xBB\xBF[设置]\n通道=2\n", "2"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SettingsReadNames, IgnoreAsciiCase) {
+  EXPECT_EQ(profile_value("[Device Setup]\nOutput=3\n", "DEVICE setup", "output", "x"), "3");
+  EXPECT_EQ(profile_value("[Device]\nOutput=3\n", "Devices", "Output", "x"), "x");
+}
+
+TEST(SettingsReadFile, MissingFileGivesDefaultAndIsNotCreated) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, ""), "");
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, "d"), "d");
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(SettingsDeviceNumber, ConvertsLikeTheStandardDecimalConversion) {
+  const struct {
+    const char* text;
+    std::int32_t expected;
+  } cases[] = {
+      {"3", 3},          {" 5abc", 5},       {"5abc", 5},          {"-1", -1},
+      {"+7", 7},         {"0", 0},           {"", 0},              {"abc", 0},
+      {"-", 0},          {"--5", 0},         {"\t 12", 12},        {"1 2", 1},
+      {"2147483647", 2147483647},            {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},  {"-2147483648", -2147483647 - 1},
+      {"-99999999999", -2147483647 - 1},     {"007", 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_device_number(c.text), c.expected) << c.text;
+}
+
+struct WriteCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+class SettingsWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SettingsWrite, ChangesOnlyTheKeysLine) {
+  EXPECT_EQ(with_profile_value(GetParam().before, kSettingsSection, kDeviceKey, "3"),
+            GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SettingsWrite,
+    ::testing::Values(
+        WriteCase{"new_file", "", "[设置]\n通道=3\n"},
+        WriteCase{"replace", "[设置]\n通道=1\n", "[设置]\n通道=3\n"},
+        WriteCase{"replace_crlf", "[设置]\r\n通道=1\r\n", "[设置]\r\n通道=3\r\n"},
+        WriteCase{"replace_last_line_without_newline", "[设置]\n通道=1", "[设置]\n通道=3"},
+        WriteCase{"replace_with_blanks", "[ 设置 ]\n  通道 = 12\nx=1\n",
+                  "[ 设置 ]\n通道=3\nx=1\n"},
+        WriteCase{"key_added_at_end_of_its_section",
+                  "[a]\nx=1\n\n[设置]\nfoo=bar\n\n[b]\ny=2\n",
+                  "[a]\nx=1\n\n[设置]\nfoo=bar\n通道=3\n\n[b]\ny=2\n"},
+        WriteCase{"key_added_to_header_without_newline", "[设置]", "[设置]\n通道=3\n"},
+        WriteCase{"section_added_crlf_without_final_newline", "[a]\r\nx=1",
+                  "[a]\r\nx=1\r\n[设置]\r\n通道=3\r\n"},
+        WriteCase{"odd_lines_kept", ";note\r\n\xB2\xE2 junk\r\n[设置]\r\n  \r\n",
+                  ";note\r\n\xB2\xE2 junk\r\n[设置]\r\n通道=3\r\n  \r\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SettingsWriteFile, CreatesTheFileAndReadsBack) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_EQ(read_file(file), "[设置]\n通道=3\n");
+  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "-1"));
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "-1");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+TEST(SettingsWriteFile, InterruptedWriteLeavesTheOldFile) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  const std::string old = "[其他]\r\nk=v\r\n[设置]\r\n通道=2\r\n";
+  write_file(file, old);
+  // A crash after the temporary is complete but before it is moved into place.
+  const auto crash = [](const std::filesystem::path&, const std::filesystem::path&) {
+    return false;
+  };
+  EXPECT_FALSE(write_profile_string(file, kSettingsSection, kDeviceKey, "7", crash));
+  EXPECT_EQ(read_file(file), old);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+TEST(SettingsWriteFile, TemporaryLeftByAnEarlierCrashIsHarmless) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  write_file(file, "[设置]\n通道=2\n");
+  const auto stale = folder / (std::string(".") + kSettingsFileName + ".1.0.tmp");
+  write_file(stale, "[设置]\n通道=");
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "2");
+  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "4"));
+  EXPECT_EQ(read_file(file), "[设置]\n通道=4\n");
+}
+
+TEST(SettingsWriteFile, UnreadableTargetIsLeftAlone) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  std::filesystem::create_directory(file);
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, "d"), "d");
+  EXPECT_FALSE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+// Two copies writing while a third reads: the reader only ever sees a whole
+// file, never an empty or half-written one.
+TEST(SettingsWriteFile, ReadersNeverSeeATornFile) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  write_file(file, "[其他]\nkeep=this line\n[设置]\n通道=1\n");
+  std::atomic<int> writers_left{2};
+  std::vector<std::thread> writers;
+  for (const char* value : {"1", "2"}) {
+    writers.emplace_back([&, value] {
+      for (int i = 0; i < 200; ++i) write_profile_string(file, kSettingsSection, kDeviceKey, value);
+      --writers_left;
+    });
+  }
+  int reads = 0;
+  while (writers_left > 0 || reads == 0) {
+    const std::string text = read_file(file);
+    const std::string value = profile_value(text, kSettingsSection, kDeviceKey, "missing");
+    ASSERT_TRUE(value == "1" || value == "2") << text;
+    ASSERT_EQ(profile_value(text, "其他", "keep", ""), "this line");
+    ++reads;
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+}  // namespace
+}  // namespace sb
