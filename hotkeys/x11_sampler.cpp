@@ -1,8 +1,10 @@
 #include "hotkeys/x11_sampler.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
 #include <vector>
 
 #include "hotkeys/x11_keysym_map.h"
@@ -19,7 +21,21 @@ std::unique_ptr<X11Sampler> X11Sampler::open(const char* display_name, std::stri
   return std::unique_ptr<X11Sampler>(new X11Sampler(display));
 }
 
-X11Sampler::X11Sampler(_XDisplay* display) : display_(display) { read_keyboard_mapping(); }
+X11Sampler::X11Sampler(_XDisplay* display) : display_(display) {
+  // A server with XKB tells XKB-aware clients (Xlib is one) of a new keymap
+  // only through XKB events, which have to be asked for.
+  int opcode = 0;
+  int event_base = 0;
+  int error_base = 0;
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  if (XkbQueryExtension(display_, &opcode, &event_base, &error_base, &major, &minor)) {
+    xkb_event_base_ = event_base;
+    const unsigned mask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+    XkbSelectEvents(display_, XkbUseCoreKbd, mask, mask);
+  }
+  read_keyboard_mapping();
+}
 
 X11Sampler::~X11Sampler() { XCloseDisplay(display_); }
 
@@ -44,9 +60,9 @@ void X11Sampler::read_keyboard_mapping() {
 }
 
 void X11Sampler::apply_mapping_changes() {
-  // Every client receives MappingNotify unasked. The keymap query's round
-  // trip has already read whatever the server sent, so looking at the queue
-  // costs no system call.
+  // Without XKB every client receives MappingNotify unasked. The keymap
+  // query's round trip has already read whatever the server sent, so looking
+  // at the queue costs no system call.
   bool keyboard_changed = false;
   while (XEventsQueued(display_, QueuedAlready) > 0) {
     XEvent event;
@@ -54,6 +70,11 @@ void X11Sampler::apply_mapping_changes() {
     if (event.type == MappingNotify) {
       XRefreshKeyboardMapping(&event.xmapping);
       if (event.xmapping.request != MappingPointer) keyboard_changed = true;
+    } else if (xkb_event_base_ >= 0 && event.type == xkb_event_base_) {
+      XkbAnyEvent xkb;
+      std::memcpy(&xkb, &event, sizeof xkb);
+      const int kind = xkb.xkb_type;
+      if (kind == XkbMapNotify || kind == XkbNewKeyboardNotify) keyboard_changed = true;
     }
   }
   if (keyboard_changed) read_keyboard_mapping();

@@ -33,6 +33,7 @@ class X11Sampler final : public KeyboardSampler {
   void apply_mapping_changes();
 
   _XDisplay* display_;
+  int xkb_event_base_ = -1;
   std::array<vk::Codes, 256> codes_{};
 };
 

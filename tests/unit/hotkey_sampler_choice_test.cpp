@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "hotkeys/evdev_sampler.h"
+
 namespace sb {
 namespace {
 
@@ -47,6 +54,21 @@ TEST(HotkeySamplerChoice, PicksTheBackendThatSeesTheKeyboardAndSaysWhyOnce) {
       EXPECT_EQ(s, KeyStateSnapshot{});
     }
   }
+}
+
+TEST(HotkeySamplerChoice, EvdevGivesAReasonWhenItSeesNoKeyboard) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("sb_evdev_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "event0") << "not a device";  // opens, but answers no ioctl
+  std::string why;
+  EXPECT_EQ(EvdevSampler::open(folder.string(), why), nullptr);
+  EXPECT_NE(why.find("no keyboard found"), std::string::npos) << why;
+
+  fs::remove_all(folder);
+  why.clear();
+  EXPECT_EQ(EvdevSampler::open(folder.string(), why), nullptr);
+  EXPECT_NE(why.find("cannot read"), std::string::npos) << why;
 }
 
 }  // namespace
