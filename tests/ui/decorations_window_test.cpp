@@ -1,0 +1,190 @@
+// Decorations bound to the real window (offscreen): first pictures, clock,
+// banner moves handed to the UI thread, gallery geometry and drawing order,
+// links from the buttons and the badge, and the desktop opener.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+#include <chrono>
+#include <thread>
+
+#include "assets/links_config.h"
+#include "ui/decorations/decorations.h"
+#include "ui/decorations/desktop_url_opener.h"
+#include "ui/decorations/gallery.h"
+#include "ui/decorations/slideshow.h"
+#include "ui/main_window.h"
+#include "ui/widgets/form_timer.h"
+#include "ui/widgets/picture_box.h"
+#include "ui/widgets/transparent_label.h"
+
+namespace sb {
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char arg0[] = "decorations_window_test";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication instance(argc, argv);
+  return instance;
+}
+
+struct RecordingOpener : UrlOpener {
+  explicit RecordingOpener(std::vector<std::string>* sink) : out(sink) {}
+  void open_url(const std::string& a) override { out->push_back(a); }
+  std::vector<std::string>* out;
+};
+
+QByteArray bytes_of(AssetBlob b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+// Runs the event loop until pred holds; the deadline only bounds a failure.
+template <class Pred>
+bool process_until(Pred pred) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+struct DecoratedWindow : ::testing::Test {
+  DecoratedWindow() {
+    app();
+    banner_direction().store(0);
+    deco.bind(handlers);
+    window = std::make_unique<MainWindow>(handlers);
+    deco.attach(*window);
+  }
+  template <class T>
+  T* c(const char* name) {
+    T* w = window->control<T>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QRect rect(const char* name) { return c<QWidget>(name)->geometry(); }
+
+  std::vector<std::string> opened;
+  // Banner runs on real threads, kept so that the test can wait for them.
+  std::vector<std::thread> runs;
+  Decorations deco{std::make_unique<RecordingOpener>(&opened), [this](std::function<void()> work) {
+                     runs.emplace_back(std::move(work));
+                     return true;
+                   }};
+  FormHandlers handlers;
+  std::unique_ptr<MainWindow> window;
+
+  ~DecoratedWindow() override {
+    for (auto& t : runs) t.join();
+  }
+};
+
+TEST_F(DecoratedWindow, InitShowsFirstPicturesStartsClockAndSetsBanner) {
+  deco.init_decorations();
+  EXPECT_EQ(c<PictureBox>("图片框4")->picture(), bytes_of(slide_ring_4()[0]));
+  EXPECT_EQ(c<PictureBox>("图片框5")->picture(), bytes_of(slide_ring_5()[0]));
+  EXPECT_EQ(c<PictureBox>("图片框6")->picture(), bytes_of(slide_ring_6()[0]));
+  EXPECT_FALSE(c<PictureBox>("图片框4")->current_frame().isNull());  // decodes
+  EXPECT_EQ(c<FormTimer>("时钟1")->period(), 2500);
+  EXPECT_TRUE(c<FormTimer>("时钟1")->running());
+  EXPECT_EQ(c<TransparentLabel>("透明标签3")->text().toStdString(), banner_text());
+}
+
+TEST_F(DecoratedWindow, TickAdvancesPicturesAndBannerSlidesUpThenBack) {
+  deco.init_decorations();
+  auto* label = c<TransparentLabel>("透明标签3");
+  ASSERT_EQ(label->y(), 1);
+
+  emit c<FormTimer>("时钟1")->fired();
+  EXPECT_EQ(c<PictureBox>("图片框4")->picture(), bytes_of(slide_ring_4()[1]));
+  EXPECT_EQ(c<PictureBox>("图片框5")->picture(), bytes_of(slide_ring_5()[1]));
+  EXPECT_EQ(c<PictureBox>("图片框6")->picture(), bytes_of(slide_ring_6()[1]));
+  ASSERT_TRUE(process_until([&] { return label->y() == -19; })) << label->y();
+  runs.back().join();
+  runs.pop_back();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label->y(), -19);  // 20 moves, no more
+  EXPECT_EQ(label->x(), 1);
+
+  // A move by someone else in between is kept: moves are relative.
+  label->move(1, -9);
+  emit c<FormTimer>("时钟1")->fired();
+  ASSERT_TRUE(process_until([&] { return label->y() == 11; })) << label->y();
+}
+
+TEST_F(DecoratedWindow, HoveredGalleryBoxZoomsOverItsNeighbour) {
+  const QRect base10 = rect("图片框10"), base12 = rect("图片框12");
+  EXPECT_EQ(base10, QRect(106, 32, 100, 100));
+
+  emit c<PictureBox>("图片框11")->mouse_moved();
+  EXPECT_EQ(rect("图片框11"), QRect(150, 32, 280, 120));
+  EXPECT_EQ(rect("图片框10"), base10);
+  const QObjectList& siblings = c<QWidget>("图片框11")->parentWidget()->children();
+  EXPECT_GT(siblings.indexOf(c<QWidget>("图片框11")), siblings.indexOf(c<QWidget>("图片框10")));
+
+  emit c<PictureBox>("图片框12")->mouse_moved();
+  EXPECT_EQ(rect("图片框11"), QRect(210, 32, 180, 100));
+  EXPECT_EQ(rect("图片框12"), QRect(106, 100, 290, 130));
+
+  emit c<PictureBox>("图片框10")->mouse_moved();
+  handlers.window_hover();
+  EXPECT_EQ(rect("图片框12"), base12);
+  EXPECT_EQ(rect("图片框10"), QRect(106, 32, 220, 140));  // only 图片框12 goes back
+}
+
+TEST_F(DecoratedWindow, SiteButtonsAndLeftPressOnBadgeOpenTheirAddresses) {
+  c<QAbstractButton>("超级按钮3")->click();
+  c<QAbstractButton>("超级按钮2")->click();
+  auto* cover = c<TransparentLabel>("透明标签5");
+  const QPointF at(5, 5);
+  QMouseEvent right(QEvent::MouseButtonPress, at, cover->mapToGlobal(at), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(cover, &right);
+  QMouseEvent left(QEvent::MouseButtonPress, at, cover->mapToGlobal(at), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(cover, &left);
+  emit c<PictureBox>("图片框8")->left_pressed();
+  c<TransparentLabel>("透明标签4")->setText(QString());
+  emit c<PictureBox>("图片框8")->left_pressed();
+  EXPECT_EQ(opened, (std::vector<std::string>{kPortalStartUrl, kDownloadPageUrl, kPortalStartUrl,
+                                              kDownloadPageUrl, kChatLink, kChatLink, ""}));
+}
+
+// Catches what the desktop opener hands to Qt, without launching anything.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<QUrl> urls;
+ public slots:
+  void take(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST(DesktopUrlOpener, HandsEachAddressToTheHandlerOfItsScheme) {
+  app();
+  UrlCatcher catcher;
+  for (const char* scheme : {"https", "http", "tencent"})
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "take");
+  DesktopUrlOpener opener;
+  opener.open_url(kPortalStartUrl);
+  opener.open_url(kDownloadPageUrl);
+  opener.open_url(kChatLink);
+  for (const char* scheme : {"https", "http", "tencent"})
+    QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  ASSERT_EQ(catcher.urls.size(), 3u);
+  EXPECT_EQ(catcher.urls[0].toString().toStdString(), kPortalStartUrl);
+  EXPECT_EQ(catcher.urls[1].toString().toStdString(), kDownloadPageUrl);
+  // The chat link's "host" part is case-insensitive to URL parsers.
+  EXPECT_EQ(catcher.urls[2].toString().compare(QString::fromLatin1(kChatLink), Qt::CaseInsensitive), 0);
+  EXPECT_EQ(catcher.urls[2].query().toStdString(), std::string("Uin=") + kChatAccount);
+}
+
+}  // namespace
+}  // namespace sb
+
+#include "decorations_window_test.moc"
