@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine.h"
+#include "null_output.h"
 #include "engine_test_support.h"
 
 namespace sb::engine {
@@ -310,6 +314,29 @@ TEST_F(EngineCore, OffsetSelectsTheBytesOfTheClip) {
   ASSERT_NE(h, 0u);
   ASSERT_EQ(engine.play(h, 1), 1);
   EXPECT_EQ(pull(kWholeClip), expected);
+}
+
+class CountingRenderer final : public Renderer {
+ public:
+  void render(float* out, int frames) noexcept override {
+    out[0] = 0.0f;
+    out[2 * frames - 1] = 0.0f;
+    blocks.fetch_add(1);
+    last_frames.store(frames);
+  }
+  std::atomic<int> blocks{0};
+  std::atomic<int> last_frames{0};
+};
+
+TEST(NullOutput, PullsBlocksUntilDestroyed) {
+  CountingRenderer renderer;
+  auto output = start_null_output(44100, renderer);
+  ASSERT_TRUE(engine_test::wait_for([&] { return renderer.blocks.load() >= 3; }));
+  EXPECT_EQ(renderer.last_frames.load(), kOutputBlockFrames);
+  output.reset();
+  const int after = renderer.blocks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(renderer.blocks.load(), after);
 }
 
 }  // namespace
