@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
-# run.sh: installs what is missing, builds and starts the soundboard.
-# Without a display it starts the board on a virtual X display, leaves a
-# screenshot and says where.
+# run.sh [ARGS...]: installs what is missing, builds and starts the soundboard.
+# With a working display (X11, or Wayland through XWayland) the board simply
+# runs there. Without one it runs on a private virtual X display with a tray
+# host and a sound server, leaves a screenshot of the screen and says where,
+# then ends the board. SB_SCREENSHOT=PATH chooses the screenshot's file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
-exe=build/bin/qinglan_soundboard
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$exe"
+exe=$PWD/build/bin/qinglan_soundboard
+
+if [ -n "${WAYLAND_DISPLAY:-}" ] || { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then
+  exec "$exe" "$@"
 fi
+if [ -n "${DISPLAY:-}" ]; then
+  echo "run.sh: DISPLAY=$DISPLAY does not answer; using a virtual display instead."
+fi
+
 shot=${SB_SCREENSHOT:-$PWD/build/screenshot.png}
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $app $wm $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & wm=$!
-"$exe" & app=$!
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --pid "$app" >/dev/null 2>&1 && break; sleep 0.1
-done
-sleep 1
-import -window root "$shot"
-echo "No display here: the board ran on the virtual display $display."
-echo "Screenshot: $shot"
+mkdir -p "$(dirname "$shot")"
+echo "run.sh: no display here: starting the board on a virtual X display..."
+if python3 tests/e2e/harness.py screenshot "$shot" --program "$exe"; then
+  echo "run.sh: the board ran and showed its window on the virtual display, and was then ended."
+  echo "run.sh: screenshot of that display: $shot"
+else
+  echo "run.sh: the board did not come up on the virtual display (see the messages above)." >&2
+  exit 1
+fi

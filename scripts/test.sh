@@ -2,22 +2,109 @@
 # test.sh: installs what is missing, builds, and runs every test layer
 # (unit, engine, ui, e2e), then the unit and engine layers under
 # AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests
-# under ThreadSanitizer.
-set -euo pipefail
+# under ThreadSanitizer. Every stage runs even when an earlier one failed, so
+# one run shows all failures; the exit status is 0 only if all passed.
+# Build folders: build, build-asan, build-tsan (reused by the next run).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+began=$(date +%s)
 jobs=$(nproc)
+failed=()
 
-echo "== build"
-bash scripts/build.sh build
-echo "== unit, engine, ui, e2e"
-ctest --test-dir build --output-on-failure -j"$jobs"
+bash scripts/install-deps.sh || { echo "test.sh: installing packages failed" >&2; exit 1; }
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit, engine"
-bash scripts/build.sh build-asan -DSB_SANITIZE=address -DSB_WITH_UI=OFF -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'unit|engine'
+# stage NAME COMMAND...: runs one stage, timed, and notes a failure.
+stage() {
+  local name=$1 t0
+  shift
+  t0=$(date +%s)
+  echo "== $name"
+  if "$@"; then
+    echo "== $name: passed in $(($(date +%s) - t0)) s"
+  else
+    echo "== $name: FAILED after $(($(date +%s) - t0)) s"
+    failed+=("$name")
+    return 1
+  fi
+}
 
-echo "== ThreadSanitizer: concurrency"
-bash scripts/build.sh build-tsan -DSB_SANITIZE=thread -DSB_WITH_UI=OFF -DCMAKE_BUILD_TYPE=Debug
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L concurrency --no-tests=ignore
+# sanitizer_prefix KIND: prints the command prefix under which programs built
+# with -fsanitize=KIND run on this machine, or fails. Kernels with more
+# address-space randomisation (vm.mmap_rnd_bits > 28) break the sanitizers'
+# fixed memory layout; `setarch -R` turns randomisation off for that process
+# tree only, which needs no privileges.
+sanitizer_prefix() {
+  local kind=$1 dir
+  dir=$(mktemp -d)
+  printf '#include <thread>\nint v;\nint main(){std::thread t([]{v=1;});t.join();return v-1;}\n' \
+    >"$dir/probe.cpp"
+  if ! c++ -fsanitize="$kind" -g "$dir/probe.cpp" -o "$dir/probe" -pthread 2>"$dir/log"; then
+    echo "test.sh: cannot build with -fsanitize=$kind:" >&2
+    cat "$dir/log" >&2
+    rm -rf "$dir"
+    return 1
+  fi
+  local prefix
+  for prefix in "" "setarch $(uname -m) -R"; do
+    if $prefix "$dir/probe" >"$dir/log" 2>&1; then
+      rm -rf "$dir"
+      echo "$prefix"
+      return 0
+    fi
+  done
+  echo "test.sh: programs built with -fsanitize=$kind do not run here (kernel $(uname -r)," \
+    "vm.mmap_rnd_bits=$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo '?')):" >&2
+  cat "$dir/log" >&2
+  echo "test.sh: as root, 'sysctl -w vm.mmap_rnd_bits=28' usually fixes this." >&2
+  rm -rf "$dir"
+  return 1
+}
+
+main_layers() {
+  stage "build" bash scripts/build.sh build || return 1
+  stage "unit, engine, ui, e2e" \
+    ctest --test-dir build --output-on-failure -j"$jobs" --no-tests=error
+}
+
+asan_layers() {
+  local prefix
+  prefix=$(ASAN_OPTIONS=detect_leaks=0 sanitizer_prefix address,undefined) ||
+    { failed+=("AddressSanitizer set-up"); return 1; }
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export ASAN_OPTIONS=detect_leaks=1
+  # The leak checker needs ptrace, which some containers deny: then run the
+  # address checks without it, and say so.
+  if ! ASAN_OPTIONS=detect_leaks=1 sanitizer_prefix address,undefined >/dev/null 2>&1; then
+    echo "test.sh: the leak checker cannot run here; AddressSanitizer runs without it" >&2
+    export ASAN_OPTIONS=detect_leaks=0
+  fi
+  stage "AddressSanitizer + UndefinedBehaviorSanitizer build" \
+    $prefix bash scripts/build.sh build-asan -DSB_SANITIZE=address -DSB_WITH_UI=OFF \
+    -DCMAKE_BUILD_TYPE=Debug || return 1
+  stage "AddressSanitizer + UndefinedBehaviorSanitizer: unit, engine" \
+    $prefix ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'unit|engine' \
+    --no-tests=error
+}
+
+tsan_layers() {
+  local prefix
+  prefix=$(sanitizer_prefix thread) || { failed+=("ThreadSanitizer set-up"); return 1; }
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  stage "ThreadSanitizer build" \
+    $prefix bash scripts/build.sh build-tsan -DSB_SANITIZE=thread -DSB_WITH_UI=OFF \
+    -DCMAKE_BUILD_TYPE=Debug || return 1
+  stage "ThreadSanitizer: concurrency" \
+    $prefix ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L concurrency \
+    --no-tests=ignore
+}
+
+main_layers || true
+asan_layers || true
+tsan_layers || true
+
+echo "== total $(($(date +%s) - began)) s"
+if [ ${#failed[@]} -ne 0 ]; then
+  printf '== FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
 echo "== all test layers passed"

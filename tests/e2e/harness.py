@@ -863,6 +863,14 @@ def _cli(argv):
     shot.add_argument("--program", default=None)
     opts = parser.parse_args(argv)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        return _cli_run(opts)
+    except HarnessError as e:
+        print("harness: %s" % e, file=sys.stderr)
+        return 1
+
+
+def _cli_run(opts):
     with Environment() as env:
         print("environment ready in %.1f s on display %s" % (env.start_seconds, env.display),
               file=sys.stderr)
