@@ -18,11 +18,16 @@ PACKAGES=(
   pulseaudio pulseaudio-utils sox libsox-fmt-all imagemagick
   # sanitizer runtimes
   libclang-rt-14-dev
+  # the end-to-end harness (standard library only)
+  python3
 )
 
+# One query for all packages: a second run takes well under a second.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }')
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qx "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
