@@ -420,7 +420,7 @@ class Environment:
                 self.key_up(mod)
 
     def mouse_move(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x("xdotool", "mousemove", str(x), str(y))
 
     def screenshot(self, path=None):
         """The whole screen as a PNG; returns its path."""
@@ -433,22 +433,22 @@ class Environment:
         return self._x.selection_owner("_NET_SYSTEM_TRAY_S0")
 
     def tray_icons(self):
-        """The windows docked in the tray host, as Window objects."""
-        owner = self.tray_owner()
-        if not owner:
-            return []
-        return [w for w in self._descendants(owner) if w.is_viewable()]
-
-    def _descendants(self, wid):
-        out = self.x("xwininfo", "-children", "-id", str(wid), check=False)
-        found = []
-        for line in out.splitlines():
-            line = line.strip()
-            if line.startswith("0x"):
-                child = Window(self, int(line.split()[0], 16))
-                found.append(child)
-                found.extend(self._descendants(child.id))
-        return found
+        """The icons docked in the tray host (client windows inside trayer's
+        panel), as Window objects, in the tray's order."""
+        tree = self.x("xwininfo", "-root", "-tree", check=False).splitlines()
+        icons, panel_indent = [], None
+        for line in tree:
+            stripped = line.lstrip()
+            if not stripped.startswith("0x"):
+                continue
+            indent = len(line) - len(stripped)
+            if panel_indent is not None and indent <= panel_indent:
+                panel_indent = None
+            if '("panel" "trayer")' in stripped:
+                panel_indent = indent
+            elif panel_indent is not None and '("' in stripped:
+                icons.append(Window(self, int(stripped.split()[0], 16)))
+        return icons
 
     def opened_urls(self):
         """Addresses that programs handed to the desktop to open, in order."""
@@ -511,10 +511,18 @@ class Program:
 
     def windows(self):
         """The program's viewable top-level windows (its main window, message
-        boxes), as Window objects."""
-        out = self.env.x("xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
-                         check=False)
-        return [Window(self.env, int(w)) for w in out.split()]
+        boxes) in the order they appeared, as Window objects; tray icons are
+        not among them."""
+        if self.env.window_manager:
+            out = self.env.x("wmctrl", "-lp", check=False)
+            ids = [int(line.split()[0], 16) for line in out.splitlines()
+                   if len(line.split()) > 2 and line.split()[2] == str(self.pid)]
+        else:
+            out = self.env.x("xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
+                             check=False)
+            docked = {w.id for w in self.env.tray_icons()}
+            ids = [int(w) for w in out.split() if int(w) not in docked]
+        return [w for w in (Window(self.env, i) for i in ids) if w.is_viewable()]
 
     def wait_window(self, timeout=20, title=None):
         """Waits until the program shows a window (whose title contains
@@ -526,6 +534,17 @@ class Program:
                     return w
             return None
         return wait_until(found, timeout, "a window of %s" % os.path.basename(self.path), 0.05)
+
+    def wait_tray_icon(self, timeout=20):
+        """Waits until the program's icon is docked in the tray; returns it."""
+        def found():
+            self._fail_if_exited("showing its tray icon")
+            for icon in self.env.tray_icons():
+                if icon.pid() == self.pid:
+                    return icon
+            return None
+        return wait_until(found, timeout, "the tray icon of %s" % os.path.basename(self.path),
+                          0.05)
 
     def _fail_if_exited(self, doing):
         if self.proc.poll() is not None:
@@ -579,6 +598,11 @@ class Window:
     def __hash__(self):
         return self.id
 
+    def pid(self):
+        """The owner's process id as the window states it (0 if it does not)."""
+        out = self.env.x("xdotool", "getwindowpid", str(self.id), check=False).strip()
+        return int(out) if out.isdigit() else 0
+
     def title(self):
         return self.env.x("xdotool", "getwindowname", str(self.id), check=False).rstrip("\n")
 
@@ -616,14 +640,14 @@ class Window:
 
     def click(self, x, y, button=1, repeat=1):
         """Moves the pointer to (x, y) inside the window and clicks."""
-        self.env.x("xdotool", "mousemove", "--sync", "--window", str(self.id), str(x), str(y),
+        self.env.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y),
                    "click", "--repeat", str(repeat), str(button))
 
     def mouse_move(self, x, y):
-        self.env.x("xdotool", "mousemove", "--sync", "--window", str(self.id), str(x), str(y))
+        self.env.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y))
 
     def mouse_down(self, x, y, button=1):
-        self.env.x("xdotool", "mousemove", "--sync", "--window", str(self.id), str(x), str(y),
+        self.env.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y),
                    "mousedown", str(button))
 
     def mouse_up(self, button=1):
