@@ -828,6 +828,19 @@ class Recorder:
                 prev = sign
         return crossings / 2.0 / (len(s) / self.rate) if s else 0.0
 
+    def tone_level(self, freq, start=0.0, end=None):
+        """The amplitude (full scale) of the `freq` Hz component between two
+        times (Goertzel): tells which of a few known pitches is sounding."""
+        s = self.samples(start, end)
+        if not s:
+            return 0.0
+        coeff = 2.0 * math.cos(2.0 * math.pi * freq / self.rate)
+        q1 = q2 = 0.0
+        for v in s:
+            q1, q2 = v + coeff * q1 - q2, q1
+        power = q1 * q1 + q2 * q2 - coeff * q1 * q2
+        return 2.0 * math.sqrt(max(power, 0.0)) / len(s) / 32768.0
+
     def save_wav(self, path):
         """Writes what was recorded so far as a WAV file (for a person to hear)."""
         data = self.samples()
