@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QUrl>
 #include <chrono>
@@ -93,7 +94,13 @@ TEST_F(DecoratedWindow, InitShowsFirstPicturesStartsClockAndSetsBanner) {
   EXPECT_FALSE(c<PictureBox>("图片框4")->current_frame().isNull());  // decodes
   EXPECT_EQ(c<FormTimer>("时钟1")->period(), 2500);
   EXPECT_TRUE(c<FormTimer>("时钟1")->running());
-  EXPECT_EQ(c<TransparentLabel>("透明标签3")->text().toStdString(), banner_text());
+  auto* banner = c<TransparentLabel>("透明标签3");
+  EXPECT_EQ(banner->text().toStdString(), banner_text());
+  // Each line fits on one line, or wrapping would push the second line out
+  // of the frame's two rest positions.
+  const QFontMetrics metrics(banner->font());
+  for (const QString& line : banner->text().split(QStringLiteral("\r\n")))
+    EXPECT_LE(metrics.horizontalAdvance(line), banner->width()) << line.toStdString();
 }
 
 TEST_F(DecoratedWindow, TickAdvancesPicturesAndBannerSlidesUpThenBack) {

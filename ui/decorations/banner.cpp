@@ -8,8 +8,9 @@
 namespace sb {
 
 std::string banner_text() {
-  return std::string(" 青岚工作室调音QQ：") + kChatAccount +
-         "\r\n 专业调试各类内置外置声卡，欢迎咨询";
+  // Each line must fit the label's width on one line: a wrapped first line
+  // would push the second out of the frame's two rest positions.
+  return std::string(" 青岚调音QQ：") + kChatAccount + "\r\n 专业声卡调试，内置外置均可";
 }
 
 std::atomic<std::int32_t>& banner_direction() {

@@ -70,7 +70,7 @@ void Decorations::on_slideshow_tick() {
 void Decorations::on_gallery_hover(PictureBox* box) {
   if (box == nullptr) return;
   for (int i = 0; i < kGalleryBoxes; ++i)
-    if (d_->gallery_boxes[i] == box) sb::on_gallery_hover(d_->gallery, i);
+    if (d_->gallery_boxes[i] == box) return sb::on_gallery_hover(d_->gallery, i);
 }
 
 void Decorations::on_window_hover() {
