@@ -118,7 +118,7 @@ Stereo read_disk_output(const std::string& path) {
   std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::size_t frames = bytes.size() / (2 * sizeof(float));
   audio.samples.resize(frames * 2);
-  std::memcpy(audio.samples.data(), bytes.data(), frames * 2 * sizeof(float));
+  if (frames > 0) std::memcpy(audio.samples.data(), bytes.data(), frames * 2 * sizeof(float));
   return audio;
 }
 
