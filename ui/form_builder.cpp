@@ -57,6 +57,9 @@ struct Builder {
     } else {
       QWidget* parent = parent_of(row);
       QWidget* widget = make_widget(row, parent);
+      // Controls without a font of their own take the default GUI font, not
+      // their parent's (the tab control's headers have one of their own).
+      widget->setFont(form_font(row.font, window.font()));
       widget->setGeometry(row.left, row.top, row.width, row.height);
       if (row.flags & kHandCursor) widget->setCursor(Qt::PointingHandCursor);
       // Directly below the control created before it among its siblings.
