@@ -154,6 +154,11 @@ int32_t Engine::play(uint32_t handle, int32_t restart) {
   return stream && stream->play(restart != 0) ? 1 : 0;
 }
 
+bool Engine::is_playing(uint32_t handle) {
+  auto stream = find(handle);
+  return stream && stream->maybe_playing();
+}
+
 int32_t Engine::set_attribute(uint32_t handle, uint32_t attrib, float value) {
   if (attrib != SB_ENGINE_ATTRIB_VOLUME || std::isnan(value)) return 0;
   auto stream = find(handle);

@@ -53,6 +53,10 @@ class Engine final : public Renderer {
   int32_t stop(uint32_t handle);
   int32_t free_stream(uint32_t handle);
 
+  // Whether the stream still plays (not stopped, not ended); for tests and
+  // benchmarks, not exported.
+  bool is_playing(uint32_t handle);
+
   // The mixer: sums the playing streams, each times its volume.
   void render(float* out, int frames) noexcept override;
 
