@@ -60,8 +60,12 @@ Mp3Source* Mp3Source::open(const unsigned char* data, std::size_t size) {
   source->handle_ = mh;
   // Quiet: libmpg123 otherwise prints resync notes on junk between tags and
   // frames. Gapless: encoder delay and padding are trimmed where a LAME/Info
-  // header says how much.
-  bool ok = mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0) == MPG123_OK &&
+  // header says how much. Tags are skipped unread: nobody shows them. No
+  // resampling inside libmpg123: its own is a crude drop-sample one, and the
+  // stream's converter does it properly.
+  bool ok = mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2,
+                         0.0) == MPG123_OK &&
+            mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0) == MPG123_OK &&
             mpg123_format_none(mh) == MPG123_OK;
   const long* rates = nullptr;
   size_t rate_count = 0;

@@ -42,10 +42,13 @@ bool Stream::make_converter() {
 bool Stream::play(bool restart) {
   std::lock_guard lock(mutex_);
   if (released_) return false;
-  if (restart || source_done_) {
+  // A fresh stream is at its start already: reopening it would only cost
+  // the start of the first play.
+  if ((restart || source_done_) && !at_start_) {
     if (!source_->rewind()) return false;
     SDL_AudioStreamClear(converter_);
     source_done_ = false;
+    at_start_ = true;
   }
   playing_.store(true, std::memory_order_release);
   return true;
@@ -77,6 +80,7 @@ void Stream::mix_into(float* out, int frames, float* scratch) noexcept {
   // Bounded so that a source that keeps yielding empty frames can't hold the
   // output thread; one pull never needs more than a few frames.
   int budget = 32 + frames / 64;
+  at_start_ = false;
   while (!source_done_ && SDL_AudioStreamAvailable(converter_) < wanted && budget-- > 0) {
     std::span<const float> samples;
     switch (source_->next_frame(samples)) {

@@ -54,6 +54,7 @@ class Stream {
   _SDL_AudioStream* converter_ = nullptr;
   Mp3Format converter_format_;
   int output_rate_;
+  bool at_start_ = true;      // nothing decoded since the source was opened
   bool source_done_ = false;  // the source ended and the converter was flushed
   bool released_ = false;
   std::atomic<bool> playing_{false};
