@@ -53,6 +53,9 @@ bool write_via_temporary(const std::filesystem::path& target,
   const std::filesystem::path temporary = temporary_beside(target);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  // A replaced file keeps its permissions.
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   bool ok = write_all(fd, bytes);
   ok = (::fsync(fd) == 0) && ok;
   ok = (::close(fd) == 0) && ok;

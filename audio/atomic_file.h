@@ -1,7 +1,8 @@
 // Writing a whole file so that readers see the old content or the new, never
 // a torn or empty one: the bytes go to a fresh temporary file in the target's
 // folder, are flushed to disk, and the temporary is then moved into place.
-// A failure removes the temporary and leaves the target as it was.
+// A failure removes the temporary and leaves the target as it was. A file
+// that is replaced keeps its permission bits.
 // Thread rules: plain functions; temporaries are unique per process and call.
 #pragma once
 

@@ -41,9 +41,8 @@ void* LibraryEngine::resolve(Function f) {
   return fn;
 }
 
-// The original program checked after every call that the callee removed its
-// arguments from the stack; under the x86-64 System V convention the caller
-// cleans up, so a call cannot leave the stack unbalanced and there is no check.
+// No stack-balance check after the calls: under the x86-64 System V convention
+// the caller removes the arguments, so a call cannot leave the stack unbalanced.
 
 std::int32_t LibraryEngine::GetDeviceInfo(std::uint32_t device, DeviceInfo* info) {
   auto fn = bound<BASS_GetDeviceInfo_fn>(kGetDeviceInfo);
