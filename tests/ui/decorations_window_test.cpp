@@ -132,8 +132,8 @@ TEST_F(DecoratedWindow, HoveredGalleryBoxZoomsOverItsNeighbour) {
   emit c<PictureBox>("图片框11")->mouse_moved();
   EXPECT_EQ(rect("图片框11"), QRect(150, 32, 280, 120));
   EXPECT_EQ(rect("图片框10"), base10);
-  const QObjectList& siblings = c<QWidget>("图片框11")->parentWidget()->children();
-  EXPECT_GT(siblings.indexOf(c<QWidget>("图片框11")), siblings.indexOf(c<QWidget>("图片框10")));
+  // Raised: now drawn over every sibling, 图片框12 (topmost in the form) included.
+  EXPECT_EQ(c<QWidget>("图片框11")->parentWidget()->children().last(), c<QObject>("图片框11"));
 
   emit c<PictureBox>("图片框12")->mouse_moved();
   EXPECT_EQ(rect("图片框11"), QRect(210, 32, 180, 100));
