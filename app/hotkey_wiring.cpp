@@ -1,0 +1,31 @@
+#include "app/hotkey_wiring.h"
+
+#include "assets/clip_catalogue.h"
+#include "audio/playback.h"
+#include "hotkeys/bindings.h"
+#include "hotkeys/process_hotkeys.h"
+#include "ui/shell/shell.h"
+
+namespace sb {
+
+std::function<void()> click_handler_of(std::string_view control) {
+  if (control == "按钮91") return [] { toggle_main_window(); };
+  if (control == "超级按钮1") return [] { stop_playback(); };
+  constexpr std::string_view kButton = "按钮";
+  if (!control.starts_with(kButton) || control.size() == kButton.size()) return {};
+  int number = 0;
+  for (char c : control.substr(kButton.size())) {
+    if (c < '0' || c > '9' || number > 1000) return {};
+    number = number * 10 + (c - '0');
+  }
+  const CatalogueRow* row = catalogue_row_of_button(number);
+  if (row == nullptr) return {};
+  const Clip clip = row->clip;
+  return [clip] { play_clip(clip); };
+}
+
+void register_program_hotkeys() {
+  register_bindings(process_hotkey_registry(), click_handler_of);
+}
+
+}  // namespace sb
