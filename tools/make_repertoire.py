@@ -27,9 +27,12 @@ sys.path.insert(0, HERE)
 from repertoire import encode, formats, sounds  # noqa: E402
 
 
-def make_clips(buttons):
+def make_clips(buttons, start=None):
     os.makedirs(os.path.join(DATA, "clips"), exist_ok=True)
-    for row in formats.ROWS:
+    rows = formats.ROWS
+    if start is not None:  # resume in table order
+        rows = rows[[r.button for r in rows].index(start):]
+    for row in rows:
         if buttons and row.button not in buttons:
             continue
         x = sounds.build(row.button, row.length)
@@ -46,9 +49,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("parts", nargs="*", default=["clips", "pictures", "misc"])
     ap.add_argument("--button", type=int, action="append", default=[])
+    ap.add_argument("--start", type=int, help="resume the clips from this button, in table order")
     a = ap.parse_args()
     if "clips" in a.parts:
-        make_clips(set(a.button))
+        make_clips(set(a.button), a.start)
     if "pictures" in a.parts:
         from repertoire import pictures
         pictures.make_all(os.path.join(DATA, "pictures"), ROOT)

@@ -91,31 +91,40 @@ def fades(x, fin=0.003, fout=0.02):
     return x
 
 
+def _blep(t, dt):
+    """PolyBLEP residual that takes the alias out of a sawtooth's jump."""
+    out = np.zeros_like(t)
+    lo = t < dt
+    x = t[lo] / dt[lo]
+    out[lo] = x + x - x * x - 1
+    hi = t > 1 - dt
+    x = (t[hi] - 1) / dt[hi]
+    out[hi] = x * x + x + x + 1
+    return out
+
+
 def osc(freq, dur=None, kind="sine", phase=0.0, n=None):
     """Oscillator; freq is a number or a per-sample array (glides, vibrato).
-    Saw and square are band-limited by summing partials below Nyquist."""
+    Saw and square are band-limited with PolyBLEP, the triangle by its
+    first partials."""
     if n is None:
         n = int(round(dur * SR)) if np.isscalar(freq) else len(freq)
     f = np.full(n, float(freq)) if np.isscalar(freq) else np.asarray(freq, float)[:n]
-    ph = 2 * np.pi * np.cumsum(f) / SR + phase
+    cyc = np.cumsum(f) / SR + phase / (2 * np.pi)
     if kind == "sine":
-        return np.sin(ph)
-    fmax = f.max() if len(f) else 1.0
-    k_max = max(1, int(SR / 2 / max(fmax, 1.0)))
-    k_max = min(k_max, 60)
+        return np.sin(2 * np.pi * cyc)
+    dt = np.clip(f / SR, 1e-6, 0.49)
+    if kind == "saw":
+        t = cyc % 1.0
+        return (2 * t - 1 - _blep(t, dt)) * 0.6
+    if kind == "square":
+        t1, t2 = cyc % 1.0, (cyc + 0.5) % 1.0
+        return ((2 * t1 - 1 - _blep(t1, dt)) - (2 * t2 - 1 - _blep(t2, dt))) * 0.4
+    ph = 2 * np.pi * cyc
     out = np.zeros(n)
-    for k in range(1, k_max + 1):
-        if kind == "square" and k % 2 == 0:
-            continue
-        w = np.where(f * k < SR / 2 * 0.95, 1.0, 0.0)
-        if kind == "saw":
-            out += w * np.sin(k * ph) / k
-        elif kind == "square":
-            out += w * np.sin(k * ph) / k
-        elif kind == "tri":
-            if k % 2:
-                out += w * ((-1) ** ((k - 1) // 2)) * np.sin(k * ph) / (k * k)
-    return out * (0.6 if kind == "saw" else 0.8)
+    for k in range(1, 16, 2):
+        out += np.where(f * k < SR * 0.45, 1.0, 0.0) * ((-1) ** ((k - 1) // 2)) * np.sin(k * ph) / (k * k)
+    return out * 0.8
 
 
 def glide(f0, f1, n, curve="exp"):
@@ -168,11 +177,14 @@ def bandpass(x, fc, q=2.0):
 
 
 def formants(x, table, q_scale=1.0):
-    """Sum of band-passes: table of (freq, bandwidth, gain)."""
-    out = 0
-    for fc, bw, g in table:
-        out = out + g * bandpass(x, fc, fc / bw * q_scale)
-    return out
+    """Sum of band-passes, table of (freq, bandwidth, gain), in one pass."""
+    def gain(f):
+        g = 0
+        for fc, bw, a in table:
+            q = fc / bw * q_scale
+            g = g + a / np.sqrt(1 + (q * (f / fc - fc / np.maximum(f, 1e-3))) ** 2)
+        return g
+    return _fft_apply(x, gain)
 
 
 VOWELS = {  # (F1, F2, F3) with bandwidths, roughly an adult voice

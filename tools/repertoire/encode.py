@@ -27,8 +27,12 @@ def _lame_args(row):
     khz = {11025: "11.025", 22050: "22.05", 16000: "16", 24000: "24", 44100: "44.1"}[row.rate]
     mode = {"s": "s", "j": "j", "m": "m"}[row.mode]
     args = ["lame", "--quiet", "--noreplaygain", "--resample", khz, "-m", mode]
+    if row.vbr and row.version == "2.5" and row.vbr[1] > 64:
+        # lame stops at 64 kbit/s here: vary 32..64 without reservoir, lift later
+        return args + ["-V", "2", "--vbr-new", "-b", "32", "-B", "64", "-F", "--nores"]
     if row.vbr:
-        return args + ["-V", "2", "--vbr-new", "-b", str(row.vbr[0]), "-B", str(row.vbr[1]), "-F"]
+        # plain VBR stays at the floor at these rates; ABR varies inside the range
+        return args + ["--abr", str(row.vbr[1]), "-b", str(row.vbr[0]), "-B", str(row.vbr[1]), "-F"]
     if row.version == "2.5" and row.kbps > 64:
         # lame caps this rate at 64 kbit/s: encode without reservoir, re-head later
         return args + ["--cbr", "-b", "64", "--nores", "-t"]
@@ -46,22 +50,28 @@ def lame_encode(row, x, seed):
         data = open(out, "rb").read()
     if row.version == "2.5" and row.kbps > 64 and not row.vbr:
         data = mp3file.rebitrate(data, row.kbps)
+    if row.vbr and row.version == "2.5" and row.vbr[1] > 64:
+        data = mp3file.revbr(data, {32: 64, 40: 64, 48: 64, 56: 80, 64: 96})
     return data
 
 
-def lame_decode_peak(data):
+def lame_decode(data):
     with tempfile.TemporaryDirectory() as d:
         p, w = os.path.join(d, "a.mp3"), os.path.join(d, "a.wav")
         open(p, "wb").write(data)
         subprocess.run(["lame", "--quiet", "--decode", p, w], check=True)
         with wave.open(w) as f:
-            pcm = np.frombuffer(f.readframes(f.getnframes()), "<i2")
-    return np.abs(pcm.astype(float)).max() / 32768 if len(pcm) else 0.0
+            ch = f.getnchannels()
+            pcm = np.frombuffer(f.readframes(f.getnframes()), "<i2").astype(float) / 32768
+    return pcm.reshape(-1, 2) if ch == 2 else pcm
 
 
 def _gapless(row):
     return row.has("info") or row.has("xing")
 
+
+TARGET_LUFS = -16.0
+PEAK_MAX = 10 ** (-1.1 / 20)
 
 _offsets = {}
 
@@ -115,14 +125,22 @@ def render(row, x, seed):
     # frame loses only silence.
     quiet = 1105 + (1152 if row.version == "1" else 576)
     x = _fades(x, row.rate, tail=quiet)
-    x = dsp.level(x, -16.0, -1.6, fs=row.rate)
+    x = dsp.level(x, TARGET_LUFS, -1.6, fs=row.rate)
     x = _fades(x, row.rate, tail=quiet)
-    for _ in range(4):
+    # The encoder's low-pass and overshoot move loudness and peaks: measure
+    # the decoded clip and correct until both hold.
+    ceiling = 10 ** (-1.6 / 20)
+    for _ in range(6):
         stream = lame_encode(row, x, seed)
-        peak = lame_decode_peak(stream)
-        if peak <= 10 ** (-1.1 / 20):
+        y = lame_decode(stream)
+        lu, peak = dsp.loudness(y, row.rate), np.abs(y).max()
+        if abs(lu - TARGET_LUFS) <= 0.5 and peak <= PEAK_MAX:
             break
-        x = x * (10 ** (-1.3 / 20) / peak)
+        overshoot = peak / max(np.abs(x).max(), 1e-9)
+        ceiling = min(ceiling, 0.97 * PEAK_MAX / overshoot)
+        x = dsp.limit(x * 10 ** ((TARGET_LUFS - lu) / 20), ceiling)
+    else:
+        raise SystemExit(f"clip {row.button}: {lu:.1f} LUFS, peak {20 * np.log10(peak):.1f} dBFS")
     return mp3file.assemble(row, stream), stream
 
 

@@ -179,3 +179,54 @@ def assemble(row, stream):
     if row.has("id3v1"):
         tail += id3v1(row.label, row.button)
     return bytes(head) + body + tail
+
+
+def crc16(data, crc=0):
+    """CRC-16 (polynomial 0x8005, reflected) as the LAME tag uses it."""
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def revbr(b, mapping):
+    """Moves each audio frame of a stream encoded without bit reservoir to a
+    higher bit rate (mapping: old kbit/s -> new), filling the extra room with
+    zero ancillary bytes, and rewrites the Xing/LAME header to match. lame
+    will not write MPEG-2.5 frames above 64 kbit/s, which the format allows."""
+    fs = frames(b)
+    (xpos, xf), audio = fs[0], fs[1:]
+    table = _BITRATES["2"]
+    coef = 72 if xf.version != "1" else 144
+    out = []
+    for pos, f in audio:
+        kbps = mapping.get(f.kbps, f.kbps)
+        length = coef * kbps * 1000 // f.rate
+        head = bytearray(b[pos:pos + 4])
+        head[2] = (table.index(kbps) << 4) | (head[2] & 0x0C) | (head[2] & 1)  # no padding slot
+        body = b[pos + 4:pos + f.length]
+        out.append(bytes(head) + body + bytes(length - 4 - len(body)))
+    xing = bytearray(b[xpos:xpos + xf.length])
+    total = len(xing) + sum(len(fr) for fr in out)
+    i = xing.find(b"Xing")
+    flags = struct.unpack(">I", xing[i + 4:i + 8])[0]
+    p = i + 8 + 4 * bool(flags & 1)
+    if flags & 2:
+        xing[p:p + 4] = struct.pack(">I", total)
+        p += 4
+    if flags & 4:
+        offsets, acc = [], len(xing)
+        for fr in out:
+            offsets.append(acc)
+            acc += len(fr)
+        for k in range(100):
+            xing[p + k] = min(255, offsets[k * len(out) // 100] * 256 // total)
+        p += 100
+    if flags & 8:
+        p += 4
+    audio_bytes = b"".join(out)
+    xing[p + 28:p + 32] = struct.pack(">I", total)
+    xing[p + 32:p + 34] = struct.pack(">H", crc16(audio_bytes))
+    xing[p + 34:p + 36] = struct.pack(">H", crc16(xing[:p + 34]))
+    return bytes(xing) + audio_bytes
