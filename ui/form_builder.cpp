@@ -13,6 +13,7 @@
 #include "ui/widgets/colour_button.h"
 #include "ui/widgets/device_list.h"
 #include "ui/widgets/form_timer.h"
+#include "ui/widgets/label.h"
 #include "ui/widgets/picture_box.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/shape_box.h"
@@ -99,15 +100,12 @@ QWidget* Builder::make_widget(const ControlRow& row, QWidget* parent) {
     case ControlKind::label: {
       QString shown = text;
       shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-      auto* label = new QLabel(shown, parent);
-      label->setTextFormat(Qt::PlainText);
+      auto* label = new Label(shown, parent);
       label->setFont(font);
-      label->setMargin(0);
-      label->setIndent(0);
       label->setWordWrap(row.flags & kWordWrap);
+      label->set_line_pitch(form_line_pitch(row.font));
       label->setAlignment(Qt::AlignLeft |
                           ((row.flags & kTopAligned) ? Qt::AlignTop : Qt::AlignVCenter));
-      label->setAutoFillBackground(true);
       QPalette pal = label->palette();
       if (row.background.set()) pal.setColor(QPalette::Window, to_colour(row.background));
       if (row.text_colour.set()) pal.setColor(QPalette::WindowText, to_colour(row.text_colour));
@@ -119,6 +117,7 @@ QWidget* Builder::make_widget(const ControlRow& row, QWidget* parent) {
       label->setText(text);
       label->setFont(font);
       label->set_word_wrap(row.flags & kWordWrap);
+      label->set_line_pitch(form_line_pitch(row.font));
       if (row.text_colour.set()) label->set_text_colour(to_colour(row.text_colour));
       return label;
     }

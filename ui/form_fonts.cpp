@@ -42,4 +42,12 @@ QFont form_font(const FontSpec& spec, const QFont& fallback) {
   return font;
 }
 
+int form_line_pitch(const FontSpec& spec) {
+  const int height = spec.height == 0 ? 12 : std::abs(spec.height);
+  if (spec.face != nullptr && QString::fromUtf8(spec.face) == QStringLiteral("微软雅黑")) {
+    return (height * 10 + 6) / 7;
+  }
+  return height;
+}
+
 }  // namespace sb

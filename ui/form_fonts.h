@@ -15,5 +15,9 @@ void install_font_substitutes();
 QFont default_gui_font();
 // The font a row asks for; `fallback` when it asks for none.
 QFont form_font(const FontSpec& spec, const QFont& fallback);
+// Distance between wrapped lines for a row's font, as the form's Windows
+// faces set them: 微软雅黑 10/7 of its height (20 pixels at 14), the others
+// (宋体 and the default face) their height itself.
+int form_line_pitch(const FontSpec& spec);
 
 }  // namespace sb

@@ -248,6 +248,34 @@ TEST(ShapeBoxTest, FillOutlineAndClippedChild) {
   EXPECT_EQ(child->visibleRegion().boundingRect(), QRect(0, 0, 211, 23));
 }
 
+TEST(TransparentLabelTest, BannerShowsOneWholeLineAtEachRest) {
+  test::test_app();
+  MainWindow window{FormHandlers{}};
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* frame = window.control<ShapeBox>("外形框1");
+  auto* banner = window.control<TransparentLabel>("透明标签3");
+  banner->setText(QStringLiteral(" 青岚调音QQ：800012345\r\n 专业声卡调试，内置外置均可"));
+  auto ink_rows = [&] {
+    const QImage img = frame->grab().toImage();
+    std::vector<bool> rows(std::size_t(img.height()), false);
+    for (int y = 1; y < img.height() - 1; ++y) {
+      for (int x = 1; x < img.width() - 1; ++x) {
+        if (img.pixelColor(x, y).lightness() < 60) rows[std::size_t(y)] = true;
+      }
+    }
+    return rows;
+  };
+  // The two rests of the banner: the frame shows line 1, then line 2, and
+  // never a sliver of the other line along its edges.
+  for (int top : {1, -19}) {
+    banner->move(1, top);
+    const auto rows = ink_rows();
+    EXPECT_TRUE(std::count(rows.begin() + 4, rows.begin() + 18, true) > 6) << "top " << top;
+    EXPECT_FALSE(rows[1] || rows[2] || rows[21] || rows[22]) << "top " << top;
+  }
+}
+
 TEST(VisualStyleTest, SkinsPushButtonsAndTheListOnly) {
   test::test_app();
   MainWindow window{FormHandlers{}};

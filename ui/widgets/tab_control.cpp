@@ -1,7 +1,6 @@
 #include "ui/widgets/tab_control.h"
 
 #include <QPainter>
-#include <QStyleOptionTabWidgetFrame>
 
 namespace sb {
 
@@ -20,6 +19,40 @@ class FixedWidthTabBar : public QTabBar {
     return {width, kHeaderHeight};
   }
   QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+  // Headers in the classic look of the form, texts whole (never elided):
+  // unselected ones 2 pixels lower, the selected one 2 pixels wider on
+  // each side and open towards its page.
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    const int selected = currentIndex();
+    auto draw = [&](int i) {
+      QRect r = tabRect(i);
+      if (i == selected) {
+        r.adjust(-2, 0, 2, 1);
+      } else {
+        r.adjust(0, 2, 0, 0);
+      }
+      painter.fillRect(r.adjusted(1, 1, -1, 0), pal.color(QPalette::Window));
+      painter.setPen(pal.color(QPalette::Light));
+      painter.drawLine(r.left(), r.bottom(), r.left(), r.top() + 2);
+      painter.drawLine(r.left() + 2, r.top(), r.right() - 2, r.top());
+      painter.drawPoint(r.left() + 1, r.top() + 1);
+      painter.setPen(pal.color(QPalette::Shadow));
+      painter.drawLine(r.right(), r.top() + 2, r.right(), r.bottom());
+      painter.drawPoint(r.right() - 1, r.top() + 1);
+      painter.setPen(pal.color(QPalette::Dark));
+      painter.drawLine(r.right() - 1, r.top() + 2, r.right() - 1, r.bottom());
+      painter.setPen(pal.color(QPalette::WindowText));
+      painter.setFont(font());
+      painter.drawText(r.adjusted(0, 1, 0, 0), Qt::AlignCenter | Qt::TextSingleLine, tabText(i));
+    };
+    for (int i = 0; i < count(); ++i) {
+      if (i != selected) draw(i);
+    }
+    if (selected >= 0) draw(selected);
+  }
 
  public:
   static constexpr int kHeaderHeight = 22;
@@ -45,7 +78,8 @@ int TabControl::add_page(const QString& header, int header_width) {
   widths_.push_back(header_width);
   pages_.emplace_back();
   const int page = bar_->addTab(header);
-  bar_->resize(bar_->sizeHint().width(), FixedWidthTabBar::kHeaderHeight);
+  // One pixel more than the headers: the selected one covers the frame line.
+  bar_->resize(bar_->sizeHint().width(), FixedWidthTabBar::kHeaderHeight + 1);
   return page;
 }
 
@@ -76,15 +110,21 @@ void TabControl::show_page(int page) {
 }
 
 void TabControl::paintEvent(QPaintEvent*) {
-  // The page frame below the header row.
+  // The page's raised frame below the header row, open under the selected
+  // header (which the header row draws over it).
   QPainter painter(this);
-  QStyleOptionTabWidgetFrame option;
-  option.initFrom(this);
-  option.rect = rect().adjusted(0, FixedWidthTabBar::kHeaderHeight - 1, 0, 0);
-  option.shape = QTabBar::RoundedNorth;
-  option.tabBarSize = bar_->size();
-  option.selectedTabRect = bar_->tabRect(bar_->currentIndex());
-  style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+  const QPalette& pal = palette();
+  const QRect r = rect().adjusted(0, FixedWidthTabBar::kHeaderHeight, 0, 0);
+  painter.fillRect(r, pal.color(QPalette::Window));
+  painter.setPen(pal.color(QPalette::Light));
+  painter.drawLine(r.topLeft(), r.topRight());
+  painter.drawLine(r.topLeft(), r.bottomLeft());
+  painter.setPen(pal.color(QPalette::Shadow));
+  painter.drawLine(r.bottomLeft(), r.bottomRight());
+  painter.drawLine(r.topRight(), r.bottomRight());
+  painter.setPen(pal.color(QPalette::Dark));
+  painter.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+  painter.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
 }
 
 }  // namespace sb

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/widgets/wrapped_text.h"
+
 namespace sb {
 
 TransparentLabel::TransparentLabel(QWidget* parent) : QWidget(parent) {
@@ -26,16 +28,23 @@ void TransparentLabel::set_text_colour(const QColor& colour) {
   update();
 }
 
+void TransparentLabel::set_line_pitch(int pitch) {
+  pitch_ = pitch;
+  update();
+}
+
 void TransparentLabel::paintEvent(QPaintEvent*) {
   if (text_.isEmpty()) return;
   QPainter painter(this);
   painter.setPen(colour_);
+  if (wrap_) {
+    draw_wrapped_text(painter, rect(), font(), text_, pitch_);
+    return;
+  }
   QString shown = text_;
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   // No Qt::TextShowMnemonic: ampersands stay as they are.
-  const int flags = wrap_ ? (Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap)
-                          : (Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
-  painter.drawText(rect(), flags, shown);
+  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 void TransparentLabel::mousePressEvent(QMouseEvent* event) {

@@ -23,6 +23,9 @@ class TransparentLabel : public QWidget {
   bool word_wrap() const { return wrap_; }
   void set_text_colour(const QColor& colour);
   QColor text_colour() const { return colour_; }
+  // Distance between wrapped lines in pixels; 0: the font's own.
+  void set_line_pitch(int pitch);
+  int line_pitch() const { return pitch_; }
 
  signals:
   // Left button pressed inside the label.
@@ -36,6 +39,7 @@ class TransparentLabel : public QWidget {
   QString text_;
   QColor colour_{Qt::black};
   bool wrap_ = false;
+  int pitch_ = 0;
 };
 
 }  // namespace sb
