@@ -332,13 +332,15 @@ TEST_F(FormTest, OverlapsShowTheUpperControl) {
   EXPECT_EQ(window->childAt(w("滑块条1")->geometry().center()), w("滑块条1"));
   EXPECT_EQ(window->childAt(83, 237), w("图片框3"));
   EXPECT_EQ(window->childAt(311, 264), w("图片框3"));
+  const QImage shown = window->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(83, 250), QColor(128, 128, 128));
+  EXPECT_NE(shown.pixelColor(86, 240), QColor(128, 128, 128)) << "the slider hides the box beneath";
   // The grey bars lie over the tab header row.
   EXPECT_EQ(window->childAt(76, 10), w("标签3"));
   // The tab control lies beneath: its own area shows it or its page controls.
   EXPECT_EQ(window->childAt(w("按钮1")->geometry().center() + QPoint(0, 5)), w("按钮1"));
   // Only the upper part of the banner label shows through its box.
-  const QRect shown = w("透明标签3")->visibleRegion().boundingRect();
-  EXPECT_EQ(shown, QRect(0, 0, 211, 23));
+  EXPECT_EQ(w("透明标签3")->visibleRegion().boundingRect(), QRect(0, 0, 211, 23));
 }
 
 TEST_F(FormTest, PageSwitchingShowsOnlyTheSelectedPage) {

@@ -11,6 +11,8 @@ VolumeSlider::VolumeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setCursor(Qt::PointingHandCursor);
   setTracking(true);
   setValue(1);
+  // Paints its own face, so 图片框3 beneath shows only as a rim around it.
+  setAutoFillBackground(true);
   // Every user movement goes through triggerAction: keys, clicks on the
   // channel, the wheel and each step of a drag. Code that calls setValue
   // does not, so the program's own writes fire nothing.
