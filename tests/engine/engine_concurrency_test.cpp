@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -37,12 +38,18 @@ TEST(EngineConcurrency, ManyThreadsAtOnceKeepEveryRule) {
   auto worker = [&](unsigned seed) {
     std::mt19937 random(seed);
     std::vector<uint32_t> mine;
-    for (int i = 0; i < 300; ++i) {
+    // Creations fail while the device is closed: go on until this thread has
+    // made enough streams, within a deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; (i < 300 || mine.size() < 40) && std::chrono::steady_clock::now() < deadline;
+         ++i) {
       const auto& clip = clips[random() % clips.size()];
       const uint32_t h = BASS_StreamCreateFile(1, clip.data(), 0, clip.size(), 0);
       if (h != 0) {
         mine.push_back(h);
         recent[random() % recent.size()].store(h);
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // closed: don't spin
       }
       BASS_ChannelPlay(h, static_cast<int32_t>(random() % 2));
       BASS_ChannelSetAttribute(h, SB_ENGINE_ATTRIB_VOLUME, static_cast<float>(random() % 50) / 50);
@@ -71,7 +78,7 @@ TEST(EngineConcurrency, ManyThreadsAtOnceKeepEveryRule) {
       BASS_Free();
       BASS_GetDeviceInfo(static_cast<uint32_t>(1 + random() % 3), &info);
       BASS_Init(static_cast<int32_t>(random() % 2), 44100, 0, nullptr, nullptr);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
   for (auto& t : threads) t.join();
@@ -79,12 +86,40 @@ TEST(EngineConcurrency, ManyThreadsAtOnceKeepEveryRule) {
   device.join();
 
   BASS_Free();
-  ASSERT_FALSE(seen.empty());
+  ASSERT_GE(seen.size(), 6u * 40u) << "too few streams were made in time";
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a handle repeated";
   for (uint32_t h : seen) {
     ASSERT_EQ(BASS_ChannelPlay(h, 1), 0);
     ASSERT_EQ(BASS_StreamFree(h), 0);
+  }
+}
+
+// The bytes of a freed stream may be released at once, even while the
+// output is mixing: the sanitizer builds report any later read.
+TEST(EngineConcurrency, FreedStreamNeverReadsItsBytesAgain) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto clip = sb::engine_test::fixture_bytes("mpeg2_22050_mono_cbr_info.mp3");
+  std::mt19937 random(5);
+  for (int32_t device : {0, 1}) {
+    ASSERT_NE(BASS_Init(device, 44100, 0, nullptr, nullptr), 0);
+    for (int i = 0; i < 150; ++i) {
+      auto bytes = std::make_unique<unsigned char[]>(clip.size());
+      std::copy(clip.begin(), clip.end(), bytes.get());
+      const uint32_t h = BASS_StreamCreateFile(1, bytes.get(), 0, clip.size(), 0);
+      ASSERT_NE(h, 0u);
+      ASSERT_NE(BASS_ChannelPlay(h, 1), 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+      if (i % 2 == 0) {
+        ASSERT_NE(BASS_StreamFree(h), 0);
+        bytes.reset();
+      } else {
+        ASSERT_NE(BASS_Free(), 0);
+        bytes.reset();
+        ASSERT_NE(BASS_Init(device, 44100, 0, nullptr, nullptr), 0);
+      }
+    }
+    ASSERT_NE(BASS_Free(), 0);
   }
 }
 
