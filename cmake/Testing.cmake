@@ -17,5 +17,12 @@ function(sb_add_test name label)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${T_ENV}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # CMake 3.25 flattens list values passed through gtest_discover_tests (two
+  # labels or two variables come out as separate property names), so labels
+  # and environment go onto the discovered tests from a script run after them.
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENV}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
