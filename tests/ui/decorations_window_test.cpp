@@ -29,8 +29,10 @@ QApplication& app() {
   static int argc = 1;
   static char arg0[] = "decorations_window_test";
   static char* argv[] = {arg0, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
+  // Never destroyed: tearing Qt's input devices down at exit crashes once a
+  // synthetic mouse event has made one.
+  static auto* instance = new QApplication(argc, argv);
+  return *instance;
 }
 
 struct RecordingOpener : UrlOpener {
