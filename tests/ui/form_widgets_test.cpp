@@ -15,6 +15,7 @@
 #include "ui/widgets/colour_button.h"
 #include "ui/widgets/picture_box.h"
 #include "ui/widgets/picture_decoder.h"
+#include "ui/widgets/push_button.h"
 #include "ui/widgets/shape_box.h"
 #include "ui/widgets/tab_control.h"
 #include "ui/widgets/transparent_label.h"
@@ -274,6 +275,26 @@ TEST(TransparentLabelTest, BannerShowsOneWholeLineAtEachRest) {
     EXPECT_TRUE(std::count(rows.begin() + 4, rows.begin() + 18, true) > 6) << "top " << top;
     EXPECT_FALSE(rows[1] || rows[2] || rows[21] || rows[22]) << "top " << top;
   }
+}
+
+TEST(PushButtonTest, LongCaptionWrapsOntoTwoLines) {
+  test::test_app();
+  PushButton button(QStringLiteral("一个非常非常长的按钮标题"));
+  button.resize(72, 32);
+  QFont font = button.font();
+  font.setPixelSize(12);
+  button.setFont(font);
+  const QImage shown = button.grab().toImage();
+  auto dark_in_rows = [&](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = 4; x < 68; ++x) n += shown.pixelColor(x, y).lightness() < 80;
+    }
+    return n;
+  };
+  // A single centred line would leave both bands empty.
+  EXPECT_GT(dark_in_rows(2, 8), 5) << "first line";
+  EXPECT_GT(dark_in_rows(24, 30), 5) << "second line";
 }
 
 TEST(VisualStyleTest, SkinsPushButtonsAndTheListOnly) {
