@@ -335,10 +335,12 @@ def knock(r, f=180):
 
 
 def glass(r, dur):
+    """A pane breaking: a bright crash, shards ringing, then pieces still
+    falling and settling for a while."""
     n = n_of(dur)
     parts = [(0.0, dsp.highpass(dsp.noise(n_of(0.4), r), 1500) * decay(0.4, 0.08) * 1.5)]
-    for _ in range(90):
-        t = abs(r.normal(0.05, 0.6)) + 0.02
+    for k in range(130):
+        t = abs(r.normal(0.05, 0.6)) + 0.02 if k < 90 else r.uniform(0.8, max(1.0, dur * 0.75))
         f = r.uniform(2500, 9000)
         p = partials(0.3, [(f, 1, 0.05), (f * 1.52, 0.6, 0.04), (f * 2.31, 0.4, 0.03)], r)
         parts.append((t, dsp.stereo(p * r.uniform(0.1, 0.5) * np.exp(-t / 1.5), r.uniform(-0.9, 0.9))))
@@ -1286,16 +1288,24 @@ def glass_smash(dur, r):
 
 @clip(77)
 def gong(dur, r):
+    """A large gong: a soft mallet thump, then a bloom of inharmonic partials
+    that swells into the upper range and dies slowly, with a little shimmer."""
     n = n_of(dur)
     m = n_of(dur - 0.1)
-    ratios = (1, 1.48, 1.98, 2.43, 2.97, 3.52, 4.18, 4.9)
-    table = [(110 * k * r.uniform(0.99, 1.01), 1 / (1 + 0.4 * i), 1.8 / (0.5 + 0.25 * k)) for i, k in enumerate(ratios)]
-    x = partials(dur - 0.1, table, r)
     t = np.arange(m) / SR
-    x *= 1 - np.exp(-t / 0.02)
-    x += thud(r, 80, dur - 0.1, 0.4, 0.2)
-    shimmer = dsp.stereo(x * (1 + 0.15 * np.sin(2 * np.pi * 3.2 * t)), 0.1)
-    return dsp.mix(n, (0.02, shimmer))
+    x = np.zeros(m)
+    for i in range(40):
+        f = 95 * (1 + i * 0.61) ** 1.35 * r.uniform(0.97, 1.03)
+        if f > 6000:
+            break
+        bloom = 1 - np.exp(-t / (0.02 + 0.05 * i / 10))  # upper partials arrive later
+        a = 1.0 / (1 + 0.15 * i)
+        tau = 2.2 / (1 + f / 900)
+        x += a * np.sin(2 * np.pi * f * (1 - 0.004 * np.exp(-t / 0.3)) * t + r.random() * 6.28) * bloom * np.exp(-t / tau)
+    x *= 1 + 0.12 * np.sin(2 * np.pi * 3.2 * t)
+    x = x / (np.abs(x).max() + 1e-9) + 0.8 * thud(r, 75, dur - 0.1, 0.3, 0.15)
+    x *= np.clip((t[-1] - t) / 1.2, 0, 1) ** 1.5  # let it die away inside the clip
+    return room(dsp.mix(n, (0.02, x)), r, 2.0, 0.25)
 
 
 @clip(86)
