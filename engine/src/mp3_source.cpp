@@ -4,7 +4,7 @@
 #include <sys/types.h>
 
 #include <cstring>
-#include <mutex>
+#include <new>
 
 namespace sb::engine {
 namespace {
@@ -46,17 +46,14 @@ Mp3Source::~Mp3Source() {
   }
 }
 
-Mp3Source* Mp3Source::open(const unsigned char* data, std::size_t size) {
+std::unique_ptr<Mp3Source> Mp3Source::open(const unsigned char* data, std::size_t size) {
   if (data == nullptr || size == 0 || !library_ready()) return nullptr;
-  auto* source = new (std::nothrow) Mp3Source;
-  if (source == nullptr) return nullptr;
+  std::unique_ptr<Mp3Source> source(new (std::nothrow) Mp3Source);
+  if (!source) return nullptr;
   source->reader_ = MemoryView{data, size, 0};
   int err = MPG123_OK;
   mpg123_handle* mh = mpg123_new(nullptr, &err);
-  if (mh == nullptr) {
-    delete source;
-    return nullptr;
-  }
+  if (mh == nullptr) return nullptr;
   source->handle_ = mh;
   // Quiet: libmpg123 otherwise prints resync notes on junk between tags and
   // frames. Gapless: encoder delay and padding are trimmed where a LAME/Info
@@ -76,10 +73,7 @@ Mp3Source* Mp3Source::open(const unsigned char* data, std::size_t size) {
   }
   ok = ok && mpg123_replace_reader_handle(mh, read_bytes, seek_bytes, nullptr) == MPG123_OK &&
        mpg123_open_handle(mh, &source->reader_) == MPG123_OK && source->read_format();
-  if (!ok) {
-    delete source;
-    return nullptr;
-  }
+  if (!ok) return nullptr;
   return source;
 }
 

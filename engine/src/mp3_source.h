@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 struct mpg123_handle_struct;
@@ -35,7 +36,7 @@ class Mp3Source {
 
   // Opens the bytes and reads as far as the first frame's header to learn the
   // format. Nullptr when they hold no MPEG audio or libmpg123 fails.
-  static Mp3Source* open(const unsigned char* data, std::size_t size);
+  static std::unique_ptr<Mp3Source> open(const unsigned char* data, std::size_t size);
 
   Mp3Format format() const { return format_; }
 

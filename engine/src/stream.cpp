@@ -2,22 +2,22 @@
 
 #include <SDL.h>
 
+#include <new>
+#include <utility>
+
 namespace sb::engine {
 
 std::shared_ptr<Stream> Stream::create(const unsigned char* data, std::size_t size,
                                        int output_rate) {
-  Mp3Source* source = Mp3Source::open(data, size);
-  if (source == nullptr) return nullptr;
-  std::shared_ptr<Stream> stream(new (std::nothrow) Stream(source, output_rate));
-  if (stream == nullptr) {
-    delete source;
-    return nullptr;
-  }
-  if (!stream->make_converter()) return nullptr;
+  auto source = Mp3Source::open(data, size);
+  if (!source) return nullptr;
+  std::shared_ptr<Stream> stream(new (std::nothrow) Stream(std::move(source), output_rate));
+  if (!stream || !stream->make_converter()) return nullptr;
   return stream;
 }
 
-Stream::Stream(Mp3Source* source, int output_rate) : source_(source), output_rate_(output_rate) {}
+Stream::Stream(std::unique_ptr<Mp3Source> source, int output_rate)
+    : source_(std::move(source)), output_rate_(output_rate) {}
 
 Stream::~Stream() {
   if (converter_ != nullptr) SDL_FreeAudioStream(converter_);

@@ -46,7 +46,7 @@ class Stream {
   void mix_into(float* out, int frames, float* scratch) noexcept;
 
  private:
-  explicit Stream(Mp3Source* source, int output_rate);
+  Stream(std::unique_ptr<Mp3Source> source, int output_rate);
   bool make_converter();
 
   std::mutex mutex_;
