@@ -278,7 +278,7 @@ TEST(EngineDevices, NumberingFollowsTheBackendsListing) {
   EXPECT_EQ(engine.device_info(0, &info), 1);
 }
 
-TEST_F(EngineCore, BytesWithoutAudioGiveNoStreamOrSilence) {
+TEST_F(EngineCore, BytesWithoutAudioGiveNoStream) {
   std::mt19937 random(7);
   std::vector<std::vector<unsigned char>> inputs;
   for (int i = 0; i < 20; ++i) {
@@ -287,20 +287,29 @@ TEST_F(EngineCore, BytesWithoutAudioGiveNoStreamOrSilence) {
     inputs.push_back(noise);
   }
   inputs.push_back(std::vector<unsigned char>(4096, 0));
-  inputs.push_back(std::vector<unsigned char>(tone.begin(), tone.begin() + 3));
-  inputs.push_back(std::vector<unsigned char>(tone.begin(), tone.begin() + 200));
+  // Less than two frames: nothing confirms that a frame header is real.
+  for (std::size_t cut : {3u, 200u, 600u}) {
+    inputs.push_back(std::vector<unsigned char>(tone.begin(), tone.begin() + cut));
+  }
   for (const auto& input : inputs) {
-    const uint32_t h = create(input);
-    if (h == 0) continue;
-    // Whatever libmpg123 makes of it must play out and end without harm.
-    EXPECT_EQ(engine.play(h, 1), 1);
-    pull(20);
-    EXPECT_EQ(engine.free_stream(h), 1);
+    SCOPED_TRACE(input.size());
+    EXPECT_EQ(create(input), 0u);
   }
   const unsigned char byte = 0;
   EXPECT_EQ(engine.create_stream(1, &byte, 0, 0, 0), 0u) << "empty";
   EXPECT_EQ(engine.create_stream(1, nullptr, 0, 100, 0), 0u);
   EXPECT_EQ(engine.create_stream(0, tone.data(), 0, tone.size(), 0), 0u) << "not from memory";
+}
+
+TEST_F(EngineCore, TruncatedClipPlaysWhatItHoldsAndEnds) {
+  const std::vector<unsigned char> head(tone.begin(), tone.begin() + 2000);  // ~4 frames
+  const uint32_t h = create(head);
+  ASSERT_NE(h, 0u);
+  ASSERT_EQ(engine.play(h, 1), 1);
+  const auto out = pull(20);
+  EXPECT_FALSE(silent(out));
+  EXPECT_FALSE(engine.is_playing(h));
+  for (float s : out) ASSERT_LE(std::fabs(s), 1.0f);
 }
 
 TEST_F(EngineCore, OffsetSelectsTheBytesOfTheClip) {
