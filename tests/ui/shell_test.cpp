@@ -87,11 +87,15 @@ TEST(ShellTray, EveryEventKindTogglesAndADoubleClickEndsOpposite) {
   EXPECT_EQ(window.writes.size(), 3u);
 }
 
-TEST(ShellTray, QtActivationReasonsMapToKinds) {
-  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::Trigger), kTrayLeftRelease);
-  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::MiddleClick), kTrayLeftRelease);
-  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::DoubleClick), kTrayDoubleClick);
-  EXPECT_EQ(tray_event_kind(QSystemTrayIcon::Context), kTrayContext);
+TEST(ShellTray, QtActivationsGiveOneEventEachAndADoubleClickTwo) {
+  using V = std::vector<int>;
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Trigger), V{kTrayLeftRelease});
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::MiddleClick), V{kTrayLeftRelease});
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Context), V{kTrayContext});
+  // With the first click's Trigger this makes three toggles: the window ends
+  // in the opposite state.
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::DoubleClick),
+            (V{kTrayDoubleClick, kTrayLeftRelease}));
 }
 
 TEST(ShellClose, ReleasesTheEngineOnceAndLeavesTheWindowAlone) {

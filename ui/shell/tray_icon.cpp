@@ -1,6 +1,9 @@
 #include "ui/shell/tray_icon.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QImage>
 #include <QPixmap>
 
@@ -17,19 +20,19 @@ QIcon icon_from_ico_bytes(std::span<const unsigned char> bytes) {
   return QIcon(QPixmap::fromImage(image));
 }
 
-int tray_event_kind(QSystemTrayIcon::ActivationReason reason) {
+std::vector<int> tray_event_kinds(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
     case QSystemTrayIcon::Trigger:
     case QSystemTrayIcon::MiddleClick:
-      return kTrayLeftRelease;
+      return {kTrayLeftRelease};
     case QSystemTrayIcon::DoubleClick:
-      return kTrayDoubleClick;
+      return {kTrayDoubleClick, kTrayLeftRelease};
     case QSystemTrayIcon::Context:
-      return kTrayContext;
+      return {kTrayContext};
     case QSystemTrayIcon::Unknown:
       break;
   }
-  return 0;
+  return {0};
 }
 
 TrayIcon::TrayIcon(std::function<void(int)> on_event, QObject* parent)
@@ -44,10 +47,8 @@ void TrayIcon::set(std::span<const unsigned char> ico_bytes, const QString& tool
   if (icon_ == nullptr) {
     icon_ = new QSystemTrayIcon(this);
     // No context menu is set, so a right click only raises the event.
-    connect(icon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-              if (on_event_) on_event_(tray_event_kind(reason));
-            });
+    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::deliver);
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
   }
   icon_->setIcon(icon);
   icon_->setToolTip(tooltip);
@@ -59,6 +60,22 @@ void TrayIcon::remove() {
   icon_->hide();
   delete icon_;
   icon_ = nullptr;
+}
+
+void TrayIcon::deliver(QSystemTrayIcon::ActivationReason reason) {
+  if (!on_event_) return;
+  for (int kind : tray_event_kinds(reason)) on_event_(kind);
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+  if (icon_ != nullptr && event->type() == QEvent::MouseButtonDblClick &&
+      watched->isWidgetType() &&
+      qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0) {
+    const auto button = static_cast<QMouseEvent*>(event)->button();
+    if (button == Qt::RightButton) deliver(QSystemTrayIcon::Context);
+    if (button == Qt::MiddleButton) deliver(QSystemTrayIcon::MiddleClick);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 bool TrayIcon::shown() const { return icon_ != nullptr && icon_->isVisible(); }

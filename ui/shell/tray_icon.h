@@ -11,15 +11,18 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace sb {
 
 // The icon in a Windows icon file; a null icon when the bytes hold none.
 QIcon icon_from_ico_bytes(std::span<const unsigned char> bytes);
 
-// The tray event kind for Qt's activation reason. A middle click counts as
-// a left release; an unknown reason gives 0 (still a tray event).
-int tray_event_kind(QSystemTrayIcon::ActivationReason reason);
+// The tray events one Qt activation stands for. A middle click counts as a
+// left release; an unknown reason gives 0 (still a tray event). Qt folds a
+// left double-click's second release into the double-click, so that one
+// stands for the double-click and the release after it.
+std::vector<int> tray_event_kinds(QSystemTrayIcon::ActivationReason reason);
 
 // UI thread only.
 class TrayIcon final : public QObject {
@@ -33,7 +36,14 @@ class TrayIcon final : public QObject {
   void remove();
   bool shown() const;
 
+ protected:
+  // Qt reports a quick second right or middle click on the icon as a
+  // double-click without any activation; it is a click all the same.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void deliver(QSystemTrayIcon::ActivationReason reason);
+
   std::function<void(int)> on_event_;
   QSystemTrayIcon* icon_ = nullptr;
 };

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Start-up and the fatal-error box: an engine file beside the program that is
+no library, or a library lacking one function, ends the program with the box
+(its title read from the window, its text from stderr) and status 255."""
+
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+BUTTON_1 = (42, 53)  # centre of 按钮1 on the first page, inside the window
+FATAL_TEXT = ("运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“bass.dll”中的输出命令“%s”\r\n")
+
+
+def partial_engine():
+    """The binding tests' stand-in engine that lacks BASS_StreamFree."""
+    path = os.path.join(harness.bin_dir(), os.pardir, "audio", "engine_binding_probe",
+                        "partial", "bass.dll")
+    if not os.path.isfile(path):
+        raise harness.HarnessError("no partial engine at %s (build the audio tests)" % path)
+    return path
+
+
+class StartupTest(harness.E2ETestCase):
+
+    def dismiss_box(self, prog, function):
+        box = prog.wait_window(title="错误")
+        # Raw bytes: the text's line ends are CR LF, which a text read would fold.
+        expected = (FATAL_TEXT % function).encode("utf-8")
+
+        def raw_stderr():
+            with open(prog.stderr_path, "rb") as f:
+                return f.read()
+        harness.wait_until(lambda: expected in raw_stderr(), 10, "the fatal text on stderr")
+        box.activate()
+        self.env.key_hold("Return")
+        self.assertEqual(prog.wait_exit(), 255, prog.stderr())
+
+    def test_engine_file_that_is_no_library_fails_at_the_first_engine_call(self):
+        folder = self.env.new_folder()
+        junk = b"this is no library\n" * 10
+        with open(os.path.join(folder, "bass.dll"), "wb") as f:
+            f.write(junk)
+        prog = self.start_program(folder=folder)
+        self.dismiss_box(prog, "BASS_GetDeviceInfo")
+        with open(os.path.join(folder, "bass.dll"), "rb") as f:
+            self.assertEqual(f.read(), junk, "the file beside the program was replaced")
+        self.assertNotIn("配置.ini", prog.files())
+
+    def test_missing_function_fails_at_its_first_call_from_a_click_or_a_hotkey(self):
+        # A hotkey runs on its own thread: the box must still come up and end
+        # the program, not hang it.
+        for trigger in ("click", "F5"):
+            with self.subTest(trigger=trigger):
+                folder = self.env.new_folder()
+                shutil.copy(partial_engine(), os.path.join(folder, "bass.dll"))
+                prog = self.start_program(folder=folder)
+                win = prog.wait_window()
+                win.wait_viewable()
+                self.assertTrue(prog.running())
+                if trigger == "click":
+                    win.click(*BUTTON_1)
+                else:
+                    self.env.key_hold("F5", 0.06)
+                self.dismiss_box(prog, "BASS_StreamFree")
+
+
+if __name__ == "__main__":
+    harness.main()
