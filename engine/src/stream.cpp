@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -49,6 +51,8 @@ bool Stream::play(bool restart) {
     SDL_AudioStreamClear(converter_);
     source_done_ = false;
     at_start_ = true;
+    expected_frames_ = 0;
+    delivered_frames_ = 0;
   }
   playing_.store(true, std::memory_order_release);
   return true;
@@ -85,11 +89,14 @@ void Stream::mix_into(float* out, int frames, float* scratch) noexcept {
     std::span<const float> samples;
     switch (source_->next_frame(samples)) {
       case Mp3Source::Result::frame:
-        if (!samples.empty() &&
-            SDL_AudioStreamPut(converter_, samples.data(),
+        if (samples.empty()) break;
+        if (SDL_AudioStreamPut(converter_, samples.data(),
                                static_cast<int>(samples.size_bytes())) != 0) {
-          source_done_ = true;
+          finish_source();
+          break;
         }
+        expected_frames_ += static_cast<double>(samples.size()) / converter_format_.channels *
+                            output_rate_ / static_cast<double>(converter_format_.rate);
         break;
       case Mp3Source::Result::format_changed:
         if (converter_format_.rate != source_->format().rate ||
@@ -97,24 +104,49 @@ void Stream::mix_into(float* out, int frames, float* scratch) noexcept {
           SDL_AudioStreamFlush(converter_);
           // The few samples the old converter still holds are dropped: a
           // format change inside one clip is rare and this keeps it simple.
-          if (!make_converter()) source_done_ = true;
+          if (!make_converter()) finish_source();
         }
         break;
       case Mp3Source::Result::end:
-        SDL_AudioStreamFlush(converter_);
-        source_done_ = true;
+        finish_source();
         break;
     }
   }
-  int got = SDL_AudioStreamGet(converter_, scratch, wanted);
+  int take = wanted;
+  if (source_done_) {
+    const auto expected = static_cast<std::size_t>(std::llround(expected_frames_));
+    const std::size_t left = expected > delivered_frames_ ? expected - delivered_frames_ : 0;
+    take = static_cast<int>(std::min<std::size_t>(left, static_cast<std::size_t>(frames))) * 2 *
+           static_cast<int>(sizeof(float));
+  }
+  const int got = take > 0 ? SDL_AudioStreamGet(converter_, scratch, take) : 0;
   if (got > 0) {
     const float volume = volume_.load(std::memory_order_relaxed);
     const int count = got / static_cast<int>(sizeof(float));
     for (int i = 0; i < count; ++i) out[i] += scratch[i] * volume;
+    delivered_frames_ += static_cast<std::size_t>(count / 2);
   }
-  if (source_done_ && SDL_AudioStreamAvailable(converter_) == 0) {
+  if (source_done_ && (got < take || take == 0 || SDL_AudioStreamAvailable(converter_) == 0)) {
     playing_.store(false, std::memory_order_release);
   }
+}
+
+void Stream::finish_source() {
+  if (converter_format_.rate != output_rate_) {
+    // The converter keeps back the last few dozen milliseconds of a rate
+    // change even when flushed. Silence behind the audio pushes that tail
+    // out; the output is then cut where the audio ends.
+    static const float zeros[2 * 1024] = {};
+    const long pad_frames = converter_format_.rate / 10;
+    for (long done = 0; done < pad_frames; done += 1024) {
+      const long n = std::min<long>(1024, pad_frames - done);
+      SDL_AudioStreamPut(converter_, zeros,
+                         static_cast<int>(n * converter_format_.channels *
+                                          static_cast<long>(sizeof(float))));
+    }
+  }
+  SDL_AudioStreamFlush(converter_);
+  source_done_ = true;
 }
 
 }  // namespace sb::engine

@@ -54,8 +54,14 @@ class Stream {
   _SDL_AudioStream* converter_ = nullptr;
   Mp3Format converter_format_;
   int output_rate_;
+  void finish_source();
+
   bool at_start_ = true;      // nothing decoded since the source was opened
   bool source_done_ = false;  // the source ended and the converter was flushed
+  // Output frames the decoded input amounts to, and those handed out so far
+  // (both since the last start): the converter's tail is cut at that count.
+  double expected_frames_ = 0;
+  std::size_t delivered_frames_ = 0;
   bool released_ = false;
   std::atomic<bool> playing_{false};
   std::atomic<float> volume_{1.0f};
