@@ -401,6 +401,11 @@ TEST_P(ClipTest, MatchesItsCatalogueRow) {
   EXPECT_EQ(d.rate, f.rate);
   EXPECT_EQ(d.channels, f.mode == 'm' ? 1 : 2);
   EXPECT_NEAR(d.seconds(), f.length, 0.1 * f.length);
+  if (!layout.xing_or_info) {
+    // Without gapless information the decoder plays exactly the complete
+    // frames: tags, zero runs and junk yield nothing, the cut frame nothing.
+    EXPECT_EQ(d.samples.size() / std::size_t(d.channels), layout.frames.size() * std::size_t(layout.frames[0].samples));
+  }
 
   // Levels a host can fire one after another.
   float peak = 0;

@@ -287,30 +287,41 @@ def clap_train(dur, r, rate, spread=1.0, bright=1.0, swell=None):
 
 
 def rain(dur, r, heavy=1.0):
+    """Rain: a hiss of distant drops and near drops of many sizes."""
     n = n_of(dur)
-    bed = dsp.stereo(dsp.highpass(dsp.noise(n, r, "pink"), 400)) * 0.5
-    bed[:, 1] = np.roll(bed[:, 1], 1234)
+    bed = np.stack([dsp.highpass(dsp.noise(n, r, "pink"), 300) * 0.5 + dsp.bandpass(dsp.noise(n, r), 3000, 0.7) * 0.15
+                    for _ in range(2)], axis=1)
     drops = np.zeros((n, 2))
     m = n_of(0.02)
     for c in range(2):
-        count = int(dur * 120 * heavy)
-        pos = r.integers(0, n - m, count)
-        train = np.zeros(n)
-        np.add.at(train, pos, r.uniform(0.2, 1.0, count))
-        k = np.sin(2 * np.pi * np.cumsum(dsp.glide(3500, 1500, m)) / SR) * np.exp(-np.arange(m) / (SR * 0.003))
-        drops[:, c] = np.fft.irfft(np.fft.rfft(train, 2 * n) * np.fft.rfft(k, 2 * n), 2 * n)[:n]
+        for _ in range(6):
+            count = int(dur * 20 * heavy)
+            pos = r.integers(0, n - m, count)
+            train = np.zeros(n)
+            np.add.at(train, pos, r.uniform(0.2, 1.0, count))
+            f0 = r.uniform(1500, 5000)
+            k = np.sin(2 * np.pi * np.cumsum(dsp.glide(f0, f0 * 0.5, m)) / SR) * np.exp(-np.arange(m) / (SR * 0.003))
+            drops[:, c] += np.fft.irfft(np.fft.rfft(train, 2 * n) * np.fft.rfft(k, 2 * n), 2 * n)[:n]
     return bed + drops * 0.4
 
 
 def thunder(dur, r, at=0.2):
+    """A thunderclap: a tearing crack, then a long rolling rumble."""
     n = n_of(dur)
     t = np.arange(n) / SR - at
-    crack = dsp.highpass(dsp.noise(n, r), 800) * np.exp(-np.maximum(t, 0) / 0.15) * (t > 0)
-    rumble_env = (t > 0) * (1 - np.exp(-np.maximum(t, 0) / 0.3)) * np.exp(-np.maximum(t, 0) / (dur * 0.3))
-    flutter = 0.6 + 0.4 * dsp.lowpass(r.standard_normal(n), 6)
-    flutter /= np.abs(flutter).max()
-    rumble = dsp.lowpass(dsp.noise(n, r, "brown"), 300) * rumble_env * np.abs(flutter) * 3
-    return dsp.stereo(crack * 0.5 + rumble) + dsp.stereo(dsp.lowpass(dsp.noise(n, r, "brown"), 120) * rumble_env, 0.3)
+    after = np.maximum(t, 0)
+    crack = dsp.highpass(dsp.noise(n, r), 600) * np.exp(-after / 0.12) * (t > 0)
+    for k in range(5):  # crackles tearing across the sky
+        tk = at + r.uniform(0.05, 0.6)
+        crack += dsp.mix(n, (tk, dsp.highpass(dsp.noise(n_of(0.12), r), 1000) * decay(0.12, 0.03) * r.uniform(0.3, 0.8)))
+    env = (t > 0) * (1 - np.exp(-after / 0.25)) * np.exp(-after / (dur * 0.3))
+    out = []
+    for c in range(2):
+        roll = np.abs(dsp.lowpass(r.standard_normal(n), 3.0))
+        roll = (roll / (roll.max() + 1e-9)) ** 1.5 * 0.8 + 0.2
+        rumble = dsp.highpass(dsp.lowpass(dsp.noise(n, r, "pink"), 250, 3), 35, 3)
+        out.append(crack * 0.6 + rumble / (np.abs(rumble).max() + 1e-9) * env * roll * 1.5)
+    return np.stack(out, axis=1)
 
 
 def dog_bark(r, f0=420, dur=0.22, shift=1.0):
@@ -1410,17 +1421,18 @@ def power_intro(dur, r):
     """Epic opener: timpani build, brass stabs on a minor progression, full drums."""
     s = Song(dur, 96, r)
     beats = int(dur / s.beat)
-    for b in range(0, 16, 1):
-        s.hit(b, timpani(r, 55 if b % 4 else 73, 0.3 + 0.04 * b))
-    for bar in range(4, beats // 4):
+    for k in range(16):  # timpani roll swelling into the first chord
+        s.hit(k / 4, timpani(r, 55, 0.2 + 0.05 * k))
+    for bar in range(1, beats // 4):
         ch = D_MIN_DRAMA[bar % 4]
         s.chord(4 * bar, [m + 12 for m in ch], 4, inst_strings, 0.6)
         s.note(4 * bar, ch[0] - 12, 4, inst_bass, 0.8)
         for hit in (0, 1.5, 3):
             s.chord(4 * bar + hit, ch + [ch[0] + 12], 0.4, inst_brass, 0.8)
-    drum_pattern(s, 16, beats // 4 - 5, r, kick_beats=(0, 1.5, 2, 3.5), vel=0.9)
-    mel = walk_melody(r, [D_MIN_DRAMA[i % 4] for i in range(8, beats // 4)], 4, [[1, 1, 2], [1.5, 0.5, 2], [2, 1, 1]], 62, 79)
-    s.melody(32, mel, inst_brass, 0.7, 0.1)
+    s.hit(4, crash(r, 0.8, 2.5))
+    drum_pattern(s, 8, beats // 4 - 3, r, kick_beats=(0, 1.5, 2, 3.5), vel=0.9)
+    mel = walk_melody(r, [D_MIN_DRAMA[i % 4] for i in range(4, beats // 4)], 4, [[1, 1, 2], [1.5, 0.5, 2], [2, 1, 1]], 62, 79)
+    s.melody(16, mel, inst_brass, 0.7, 0.1)
     s.hit(beats - 4, crash(r, 0.8, 2.5))
     return room(s.render(), r, 1.5, 0.2)
 
