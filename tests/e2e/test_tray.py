@@ -45,6 +45,25 @@ class TrayTest(harness.E2ETestCase):
         self.click(1, repeat=2)
         self.win.wait_viewable()
 
+    def wm_state(self):
+        """"Normal", "Iconic", or "" when withdrawn (hidden) or gone."""
+        out = self.env.x("xprop", "-id", str(self.win.id), "WM_STATE", check=False)
+        for line in out.splitlines():
+            if "window state:" in line:
+                return line.split(":", 1)[1].strip()
+        return ""
+
+    def test_a_window_hidden_while_minimised_comes_back_minimised(self):
+        self.win.minimize()
+        harness.wait_until(lambda: self.wm_state() == "Iconic", 10, "the window minimised")
+        self.click()
+        harness.wait_until(lambda: self.wm_state() in ("", "Withdrawn"), 10,
+                           "the window withdrawn")
+        self.click()
+        harness.wait_until(lambda: self.wm_state() == "Iconic", 10,
+                           "the window back as minimised (state %r)" % self.wm_state())
+        self.assertFalse(self.win.is_viewable(), "the window came back restored")
+
     def test_tooltip_icon_stays_while_hidden_and_close_needs_it_shown(self):
         self.click()
         self.win.wait_hidden()
