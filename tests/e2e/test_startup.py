@@ -5,6 +5,7 @@ no library, or a library lacking one function, ends the program with the box
 
 import os
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -65,6 +66,17 @@ class StartupTest(harness.E2ETestCase):
                 else:
                     self.env.key_hold("F5", 0.06)
                 self.dismiss_box(prog, "BASS_StreamFree")
+
+    def test_no_display_at_all_reports_the_window_failure_on_stderr(self):
+        env = {k: v for k, v in self.env.env.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        folder = self.env.new_folder()
+        exe = shutil.copy(harness.program_path(), folder)
+        done = subprocess.run([exe], env=env, cwd=folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 255, done.stderr)
+        self.assertTrue(done.stderr.endswith(
+            "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n".encode("utf-8")), done.stderr)
+        self.assertEqual(os.listdir(folder), [os.path.basename(exe)], "something was written")
 
 
 if __name__ == "__main__":
