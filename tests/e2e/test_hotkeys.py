@@ -175,6 +175,28 @@ class HotkeysTest(harness.E2ETestCase):
         self.assert_clip(onset, 1)
         self.hold_until("F10", self.win.wait_viewable)
 
+    def test_keys_act_while_another_application_has_the_focus_and_still_reach_it(self):
+        log = os.path.join(self.env.root, "logs", "xev-keys.txt")
+        with open(log, "wb") as out:
+            xev = self.env.spawn("xev", ["xev", "-event", "keyboard"], stdout=out)
+        self.addCleanup(lambda: (xev.kill(), xev.wait()))
+        found = harness.wait_until(
+            lambda: self.env.x("xdotool", "search", "--name", "^Event Tester$", check=False).split(),
+            10, "xev's window")
+        other = harness.Window(self.env, int(found[0]))
+        other.activate()
+        harness.wait_until(
+            lambda: self.env.x("xdotool", "getactivewindow", check=False).strip() == str(other.id),
+            10, "xev's window to have the focus")
+
+        onset = self.press_and_hear("F5")
+        self.assert_clip(onset, 1)
+        # Observed, not taken: the focused application got the key as well.
+        def xev_saw_f5():
+            with open(log, errors="replace") as f:
+                return "F5)" in f.read()
+        harness.wait_until(xev_saw_f5, 10, "F5 in xev's output")
+
 
 if __name__ == "__main__":
     harness.main()
