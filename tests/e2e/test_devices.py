@@ -5,7 +5,6 @@ and reopened on the next start on the chosen sink only, a stored number beyond
 the list plays nothing until the user picks, switching silences a playing
 clip, and an engine library already beside the program is left as it was."""
 
-import ctypes  # noqa: F401  (used by the child below; imported here to fail early)
 import os
 import subprocess
 import sys
