@@ -42,12 +42,12 @@ def main():
                 continue
             row = BY_BUTTON[b]
             mp3 = os.path.join(ROOT, "assets", "data", "clips", f"clip_{b}.mp3")
-            wav, spec, tile = (os.path.join(d, f"{b}.{e}") for e in ("wav", "spec.png", "tile.png"))
+            wav, plot, tile = (os.path.join(d, f"{b}.{e}") for e in ("wav", "plot.png", "tile.png"))
             subprocess.run(["lame", "--quiet", "--decode", mp3, wav], check=True)
             subprocess.run(["sox", "-R", wav, "-n", "remix", "-", "rate", "22050", "spectrogram", "-r",
-                            "-x", str(TILE_W), "-y", str(TILE_H), "-z", "80", "-o", spec], check=True)
+                            "-x", str(TILE_W), "-y", str(TILE_H), "-z", "80", "-o", plot], check=True)
             caption = f"按钮{b} {row.label}  {row.length:g} s"
-            subprocess.run([CONVERT, spec, "-background", "#202020", "-fill", "white", "-font", FONT,
+            subprocess.run([CONVERT, plot, "-background", "#202020", "-fill", "white", "-font", FONT,
                             "-pointsize", "13", "-gravity", "north", "-splice", "0x18", "-annotate", "+0+1",
                             caption, "-bordercolor", "#202020", "-border", "3", tile], check=True)
             tiles.append(tile)

@@ -398,6 +398,7 @@ TEST_P(ClipTest, MatchesItsCatalogueRow) {
   }
 
   const Decoded d = decode(b);
+  ASSERT_GT(d.channels, 0) << "no audio decoded";
   EXPECT_EQ(d.rate, f.rate);
   EXPECT_EQ(d.channels, f.mode == 'm' ? 1 : 2);
   EXPECT_NEAR(d.seconds(), f.length, 0.1 * f.length);

@@ -142,14 +142,14 @@ def noise(n, r, color="white"):
     w = r.standard_normal(n)
     if color == "white":
         return w / 3
-    spec = np.fft.rfft(w)
+    spectrum = np.fft.rfft(w)
     fr = np.fft.rfftfreq(n, 1 / SR)
     fr[0] = fr[1] if n > 1 else 1
     if color == "pink":
-        spec /= np.sqrt(fr / 100)
+        spectrum /= np.sqrt(fr / 100)
     elif color == "brown":
-        spec /= fr / 30
-    out = np.fft.irfft(spec, n)
+        spectrum /= fr / 30
+    out = np.fft.irfft(spectrum, n)
     return out / (np.abs(out).max() + 1e-12) * 0.5
 
 
@@ -158,9 +158,9 @@ def _fft_apply(x, gain_fn):
         return np.stack([_fft_apply(x[:, c], gain_fn) for c in range(2)], axis=1)
     n = len(x)
     m = 1 << max(1, int(np.ceil(np.log2(n + 1))))
-    spec = np.fft.rfft(x, m)
-    spec *= gain_fn(np.fft.rfftfreq(m, 1 / SR))
-    return np.fft.irfft(spec, m)[:n]
+    spectrum = np.fft.rfft(x, m)
+    spectrum *= gain_fn(np.fft.rfftfreq(m, 1 / SR))
+    return np.fft.irfft(spectrum, m)[:n]
 
 
 def lowpass(x, fc, order=2):
@@ -216,11 +216,11 @@ def stft_shape(x, gain_fn, nfft=2048):
     win = np.hanning(nfft)
     idx = np.arange(0, len(pad) - nfft, hop)
     frames_ = np.lib.stride_tricks.sliding_window_view(pad, nfft)[idx] * win
-    spec = np.fft.rfft(frames_, axis=1)
+    spectrum = np.fft.rfft(frames_, axis=1)
     fr = np.fft.rfftfreq(nfft, 1 / SR)
     times = (idx - nfft + nfft / 2) / SR
-    spec *= gain_fn(fr[None, :], times[:, None])
-    out_frames = np.fft.irfft(spec, nfft, axis=1) * win
+    spectrum *= gain_fn(fr[None, :], times[:, None])
+    out_frames = np.fft.irfft(spectrum, nfft, axis=1) * win
     out = np.zeros(len(pad))
     norm = np.zeros(len(pad))
     for k, i in enumerate(idx):

@@ -51,7 +51,16 @@ def lame_encode(row, x, seed):
     if row.version == "2.5" and row.kbps > 64 and not row.vbr:
         data = mp3file.rebitrate(data, row.kbps)
     if row.vbr and row.version == "2.5" and row.vbr[1] > 64:
-        data = mp3file.revbr(data, {32: 64, 40: 64, 48: 64, 56: 80, 64: 96})
+        # spread lame's rates over the row's range by rank: lowest to the floor,
+        # highest to the ceiling, the rest between
+        used = sorted({f.kbps for _, f in mp3file.frames(data)[1:]})
+        lift = {k: 80 for k in used}
+        lift[used[0]] = row.vbr[0]
+        if len(used) > 2:
+            lift[used[-1]] = row.vbr[1]
+        data = mp3file.revbr(data, lift)
+    if row.vbr and len({f.kbps for _, f in mp3file.frames(data)[1:]}) < 2:
+        raise SystemExit(f"clip {row.button}: VBR stream came out at one bit rate")
     return data
 
 

@@ -151,15 +151,20 @@ def say(text, voice="m3", pitch=50, speed=150, cents=0, tempo=1.0, gap=None):
 
 
 def room(x, r, size=0.6, wet=0.18):
-    return dsp.conv_reverb(x, r, size, wet)
+    """Reverberation, its tail kept past the dry sound's end (the clip's
+    length is set later)."""
+    pad = np.zeros((n_of(size),) + x.shape[1:])
+    return dsp.conv_reverb(np.concatenate([x, pad]), r, size, wet)
 
 
 def seq(n, r, pieces, start=0.1, gap=(0.15, 0.4), pan=None):
     """Places pieces one after another with random gaps, repeating the list
     until the buffer is full."""
     parts, t, i = [], start, 0
-    while t < n / SR - 0.2 and pieces:
+    while pieces:
         p = pieces[i % len(pieces)]
+        if t + len(p) / SR > n / SR - 0.1:  # never cut a line short
+            break
         if pan is not None:
             p = dsp.stereo(p, pan[i % len(pan)])
         parts.append((t, p))
@@ -847,9 +852,8 @@ def ghost_wail(dur, r):
 
 @clip(30)
 def evil_laugh(dur, r):
-    x = laugh(r, 6, 95, 0.85, "a", rate=4.5, fall=0.8, tail_breath=False)
-    x = np.concatenate([x, np.zeros(n_of(0.5))])
-    return room(x, r, 1.8, 0.35)
+    x = laugh(r, 5, 95, 0.85, "a", rate=4.5, fall=0.8, tail_breath=False)
+    return room(x, r, 1.2, 0.35)
 
 
 @clip(36)
@@ -954,8 +958,8 @@ def phone_bill_reminder(dur, r):
     text = ("nin2 hao3, zhe4 li3 shi4 qing1 lan2 tong1 xin4. nin2 de5 hua4 fei4 yi3 jing1 qian4 fei4 "
             "yi4 bai3 ling2 ba1 yuan2, qing3 zai4 jin1 tian1 zhi1 nei4 jiao3 qing1, fou3 ze2 jiang1 "
             "ting2 ji1. xie4 xie4!")
-    v = phone_band(say(text, "f2", 60, 165))
-    return dsp.mix(n, (0.1, ring), (1.6, ring), (3.2, v))
+    v = phone_band(say(text, "f2", 60, 180))
+    return dsp.mix(n, (0.1, ring), (1.4, ring), (2.6, v))
 
 
 @clip(43)
