@@ -1326,7 +1326,8 @@ def gong(dur, r):
 @clip(86)
 def temple_bell(dur, r):
     n = n_of(dur)
-    x = bell(196, dur - 0.05, r, ratios=(0.5, 1.0, 1.2, 1.5, 2.0, 2.6, 3.0, 4.1), tau=3.0)
+    x = bell(196, dur - 0.05, r, ratios=(0.5, 1.0, 1.2, 1.5, 2.0, 2.6, 3.0, 4.1, 5.4, 6.8, 8.9), tau=3.0, bright=1.6)
+    x += 0.6 * thud(r, 90, dur - 0.05, 0.5, 0.08)  # the wooden beam striking
     return room(dsp.mix(n, (0.01, x)), r, 1.6, 0.25)
 
 
