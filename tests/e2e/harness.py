@@ -219,12 +219,15 @@ class Environment:
             self._start_x()
             self.env = self._child_env()
             self._x = _X11(self.display)
+            # The sinks' warm-up runs while the desktop comes up.
+            if self.sinks:
+                self._start_sound_server()
             if self.window_manager:
                 self._start_window_manager()
             if self.tray:
                 self._start_tray()
             if self.sinks:
-                self._start_sound_server()
+                self._wait_sinks_running()
         except BaseException:
             self.stop()
             raise
@@ -363,6 +366,8 @@ class Environment:
         for sink in self.sinks:
             self.spawn("keepalive-" + sink, ["pacat", "-d", sink, "--raw",
                                              "--latency-msec=20", "/dev/zero"])
+
+    def _wait_sinks_running(self):
         for sink in self.sinks:
             with self.record(sink, timeout=20):
                 pass
