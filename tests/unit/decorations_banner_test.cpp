@@ -82,7 +82,7 @@ struct TickFixture : ::testing::Test {
 
 TEST_F(TickFixture, DirectionAlternatesPerRunNotPerTick) {
   bool can_start = true;
-  ThreadStarter inline_starter = [&](std::function<void()> work) {
+  BannerThreadStarter inline_starter = [&](std::function<void()> work) {
     if (!can_start) return false;
     work();
     return true;

@@ -115,7 +115,7 @@ struct ClockFixture : ::testing::Test {
   std::shared_ptr<FakeBanner> banner = std::make_shared<FakeBanner>(&log);
   ClockPorts ports{box4, box5, box6, clock, banner};
   // The banner run is not under test here: no thread starts.
-  ThreadStarter refuse = [](std::function<void()>) { return false; };
+  BannerThreadStarter refuse = [](std::function<void()>) { return false; };
 };
 
 TEST_F(ClockFixture, InitSetsFirstPicturesThenStartsClockThenBannerText) {

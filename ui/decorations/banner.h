@@ -51,7 +51,7 @@ void banner_bob(BannerLabel& label, std::atomic<std::int32_t>& direction = banne
 
 // Starts `work` on a thread of its own that nobody keeps or joins; false when
 // no thread could be started.
-using ThreadStarter = std::function<bool(std::function<void()> work)>;
+using BannerThreadStarter = std::function<bool(std::function<void()> work)>;
 bool start_detached_thread(std::function<void()> work);
 
 }  // namespace sb

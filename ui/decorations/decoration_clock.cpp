@@ -10,7 +10,7 @@ void init_decorations(ClockPorts& ports) {
   ports.banner->set_text(banner_text());
 }
 
-void on_slideshow_tick(ClockPorts& ports, const ThreadStarter& start_thread) {
+void on_slideshow_tick(ClockPorts& ports, const BannerThreadStarter& start_thread) {
   // A run that cannot start leaves the direction as it is: only a run flips it.
   (void)start_thread([banner = ports.banner, wait = ports.banner_wait] {
     banner_bob(*banner, banner_direction(), wait);

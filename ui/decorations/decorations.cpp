@@ -14,7 +14,7 @@ namespace sb {
 
 struct Decorations::Impl {
   std::unique_ptr<UrlOpener> opener;
-  ThreadStarter start_thread;
+  BannerThreadStarter start_thread;
 
   // Set by attach().
   std::optional<PictureBoxSlot> box4, box5, box6;
@@ -26,7 +26,7 @@ struct Decorations::Impl {
   QPointer<TransparentLabel> chat_link;
 };
 
-Decorations::Decorations(std::unique_ptr<UrlOpener> opener, ThreadStarter start_thread)
+Decorations::Decorations(std::unique_ptr<UrlOpener> opener, BannerThreadStarter start_thread)
     : d_(std::make_unique<Impl>()) {
   d_->opener = opener ? std::move(opener) : std::make_unique<DesktopUrlOpener>();
   d_->start_thread = std::move(start_thread);

@@ -32,7 +32,7 @@ class Decorations {
  public:
   // `opener` null means the desktop's URL handler (QDesktopServices).
   explicit Decorations(std::unique_ptr<UrlOpener> opener = nullptr,
-                       ThreadStarter start_thread = start_detached_thread);
+                       BannerThreadStarter start_thread = start_detached_thread);
   ~Decorations();
   Decorations(const Decorations&) = delete;
   Decorations& operator=(const Decorations&) = delete;
