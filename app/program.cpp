@@ -100,11 +100,6 @@ class WindowCreationSteps final : public CreationSteps {
 
 void run_program(int argc, char** argv) {
   auto* program = new Program;  // never destroyed, see Program
-  // The engine's audio layer would otherwise catch SIGINT and SIGTERM and
-  // turn them into events nobody reads: the program could not be ended by a
-  // signal. A value the user set stays.
-  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
-
   const QtMessageHandler previous = qInstallMessageHandler(startup_message_handler);
   program->app = new QApplication(argc, argv);
   qInstallMessageHandler(previous);

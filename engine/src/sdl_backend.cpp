@@ -61,6 +61,10 @@ class SdlBackend final : public DeviceBackend {
  private:
   static bool audio_started() {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
+    // Starting audio starts SDL's event layer, which would catch SIGINT and
+    // SIGTERM and turn them into events nobody reads: the host program could
+    // no longer be ended by a signal. A value set by the user still wins.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT);
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
 };
