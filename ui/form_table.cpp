@@ -8,12 +8,12 @@
 
 namespace sb {
 
-// Two indented lines, 322 bytes in GBK.
+// Two indented lines, 296 bytes in GBK: short enough for six lines in its box.
 const char kStudioParagraph[] =
     "　　青岚工作室成立于2009年春，由资深调音师林青岚先生创办。多年来我们专注于人声效果制作与声卡调试，"
-    "为广大音乐爱好者、网络歌手和直播主播打造清晰、饱满、不卡麦的好声音。\r\n"
+    "为音乐爱好者和直播主播打造清晰、饱满、不卡麦的好声音。\r\n"
     "　　本工作室长期承接各种内置、外置声卡的调试服务，无论您的声卡是几十元的入门款还是上万元的专业款，"
-    "都可以为您远程调出满意的效果，欢迎各位朋友随时联系咨询！";
+    "都可以为您远程调出满意的效果，欢迎随时咨询！";
 
 namespace {
 
