@@ -13,14 +13,56 @@ namespace sb {
 struct PictureBox::Impl {
   QByteArray bytes;
   QColor background{240, 240, 240};
-  QImage still;  // JPEG or PNG
+  // JPEG or PNG: only the bytes are kept. They are decoded when the box is
+  // painted, straight to about the box's size, so that a full-size picture
+  // never stays in memory and a box on a page not shown costs nothing.
+  PictureFormat still = PictureFormat::unknown;
+  bool still_failed = false;  // the bytes were found not to decode
   // GIF: the movie reads from the buffer, which reads from `bytes`.
   std::unique_ptr<QBuffer> buffer;
   std::unique_ptr<QMovie> movie;
-  // The picture scaled to the box, made again when the box or frame changes.
-  QPixmap scaled;
-  qint64 scaled_key = 0;
+  // The picture scaled to the box. Two are kept because the gallery zooms a
+  // box on hover and back, and each size would otherwise decode again.
+  struct Scaled {
+    QPixmap pixmap;
+    qint64 key = 0;
+  };
+  Scaled scaled[2];
+
+  void forget_scaled() {
+    for (Scaled& s : scaled) s = Scaled{};
+  }
+  const QPixmap* find_scaled(qint64 key) const {
+    for (const Scaled& s : scaled) {
+      if (!s.pixmap.isNull() && s.key == key) return &s.pixmap;
+    }
+    return nullptr;
+  }
+  const QPixmap& keep_scaled(qint64 key, QPixmap pixmap) {
+    scaled[1] = std::move(scaled[0]);
+    scaled[0] = Scaled{std::move(pixmap), key};
+    return scaled[0].pixmap;
+  }
+  QImage decode_still(QSize at_least) const {
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto n = static_cast<std::size_t>(bytes.size());
+    if (still == PictureFormat::jpeg) return decode_jpeg(raw, n, at_least);
+    if (still == PictureFormat::png) return decode_png(raw, n);
+    return {};
+  }
 };
+
+namespace {
+
+qint64 size_key(QSize size) { return (qint64(size.width()) << 32) ^ (qint64(size.height()) << 48); }
+
+// Stretched over the whole box, proportions not kept.
+QPixmap stretched(const QImage& image, QSize size) {
+  if (image.size() == size) return QPixmap::fromImage(image);
+  return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+}  // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent), d_(std::make_unique<Impl>()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -35,18 +77,18 @@ PictureBox::~PictureBox() {
 void PictureBox::set_picture(QByteArray bytes) {
   d_->movie.reset();
   d_->buffer.reset();
-  d_->still = QImage();
-  d_->scaled = QPixmap();
+  d_->still = PictureFormat::unknown;
+  d_->still_failed = false;
+  d_->forget_scaled();
   d_->bytes = std::move(bytes);
 
   const auto* raw = reinterpret_cast<const unsigned char*>(d_->bytes.constData());
   const auto size = static_cast<std::size_t>(d_->bytes.size());
-  switch (sniff_picture_format(raw, size)) {
+  const PictureFormat format = sniff_picture_format(raw, size);
+  switch (format) {
     case PictureFormat::jpeg:
-      d_->still = decode_jpeg(raw, size);
-      break;
     case PictureFormat::png:
-      d_->still = decode_png(raw, size);
+      d_->still = format;
       break;
     case PictureFormat::gif: {
       d_->buffer = std::make_unique<QBuffer>(&d_->bytes);
@@ -59,7 +101,7 @@ void PictureBox::set_picture(QByteArray bytes) {
       }
       d_->movie->setCacheMode(QMovie::CacheAll);
       connect(d_->movie.get(), &QMovie::frameChanged, this, [this] {
-        d_->scaled = QPixmap();
+        d_->forget_scaled();
         update();
       });
       d_->movie->start();
@@ -82,7 +124,9 @@ QColor PictureBox::background() const { return d_->background; }
 
 QImage PictureBox::current_frame() const {
   if (d_->movie) return d_->movie->currentImage();
-  return d_->still;
+  if (d_->still_failed) return {};
+  // Decoded afresh at full size: only callers who ask pay for it.
+  return d_->decode_still(QSize());
 }
 
 bool PictureBox::animating() const {
@@ -92,16 +136,28 @@ bool PictureBox::animating() const {
 void PictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), d_->background);
-  const QImage frame = current_frame();
-  if (frame.isNull() || width() <= 0 || height() <= 0) return;
-  const qint64 key = frame.cacheKey() ^ (qint64(width()) << 32) ^ qint64(height()) << 48;
-  if (d_->scaled.isNull() || d_->scaled_key != key) {
-    // Stretched over the whole box, proportions not kept.
-    d_->scaled = QPixmap::fromImage(
-        frame.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    d_->scaled_key = key;
+  if (width() <= 0 || height() <= 0) return;
+  if (d_->movie) {
+    const QImage frame = d_->movie->currentImage();
+    if (frame.isNull()) return;
+    const qint64 key = frame.cacheKey() ^ size_key(size());
+    const QPixmap* shown = d_->find_scaled(key);
+    if (shown == nullptr) shown = &d_->keep_scaled(key, stretched(frame, size()));
+    painter.drawPixmap(0, 0, *shown);
+    return;
   }
-  painter.drawPixmap(0, 0, d_->scaled);
+  if (d_->still == PictureFormat::unknown || d_->still_failed) return;
+  const qint64 key = size_key(size());
+  const QPixmap* shown = d_->find_scaled(key);
+  if (shown == nullptr) {
+    const QImage decoded = d_->decode_still(size());
+    if (decoded.isNull()) {
+      d_->still_failed = true;
+      return;
+    }
+    shown = &d_->keep_scaled(key, stretched(decoded, size()));
+  }
+  painter.drawPixmap(0, 0, *shown);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

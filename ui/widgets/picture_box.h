@@ -31,8 +31,9 @@ class PictureBox : public QWidget {
   void set_background(const QColor& colour);
   QColor background() const;
 
-  // The decoded frame being shown, or a null image when the bytes did not
-  // decode (or no picture was set). For tests and for anyone who must know.
+  // The picture at its own size (a still is decoded afresh for each call),
+  // or a null image when the bytes did not decode (or no picture was set).
+  // For tests and for anyone who must know.
   QImage current_frame() const;
   // True while an animated picture is running.
   bool animating() const;

@@ -39,7 +39,8 @@ void jpeg_silent(j_common_ptr) {}
 
 // Only trivially destructible locals live in this frame, and `out` lives in
 // the caller's: the longjmp skips no destructor.
-bool jpeg_decode_into(const unsigned char* data, std::size_t size, QImage& out) {
+bool jpeg_decode_into(const unsigned char* data, std::size_t size, int min_width, int min_height,
+                      QImage& out) {
   jpeg_decompress_struct info;
   std::memset(&info, 0, sizeof info);
   JpegError error;
@@ -55,6 +56,18 @@ bool jpeg_decode_into(const unsigned char* data, std::size_t size, QImage& out) 
   jpeg_read_header(&info, TRUE);
   // Greyscale and YCbCr both come out as RGB; CMYK cannot and fails here.
   info.out_color_space = JCS_RGB;
+  if (min_width > 0 && min_height > 0) {
+    // The smallest n/8 that still covers the wanted size, rounding as
+    // libjpeg does (up).
+    const auto covers = [&](unsigned n) {
+      return (info.image_width * n + 7) / 8 >= static_cast<unsigned>(min_width) &&
+             (info.image_height * n + 7) / 8 >= static_cast<unsigned>(min_height);
+    };
+    unsigned n = 1;
+    while (n < 8 && !covers(n)) ++n;
+    info.scale_num = n;
+    info.scale_denom = 8;
+  }
   jpeg_start_decompress(&info);
   if (info.output_components != 3) {
     jpeg_destroy_decompress(&info);
@@ -78,9 +91,13 @@ bool jpeg_decode_into(const unsigned char* data, std::size_t size, QImage& out) 
 }  // namespace
 
 QImage decode_jpeg(const unsigned char* data, std::size_t size) {
+  return decode_jpeg(data, size, QSize());
+}
+
+QImage decode_jpeg(const unsigned char* data, std::size_t size, QSize at_least) {
   if (sniff_picture_format(data, size) != PictureFormat::jpeg) return {};
   QImage image;
-  if (!jpeg_decode_into(data, size, image)) return {};
+  if (!jpeg_decode_into(data, size, at_least.width(), at_least.height(), image)) return {};
   return image;
 }
 

@@ -16,6 +16,10 @@ PictureFormat sniff_picture_format(const unsigned char* data, std::size_t size);
 
 // An RGB888 image, or a null image when the bytes are no decodable JPEG.
 QImage decode_jpeg(const unsigned char* data, std::size_t size);
+// The same, but libjpeg may shrink the picture by n/8 while decoding, as far
+// as it stays at least `at_least` in both directions (never enlarged): far
+// cheaper than decoding whole and scaling down afterwards.
+QImage decode_jpeg(const unsigned char* data, std::size_t size, QSize at_least);
 // An RGBA8888 image, or a null image when the bytes are no decodable PNG.
 QImage decode_png(const unsigned char* data, std::size_t size);
 
