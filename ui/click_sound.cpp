@@ -1,13 +1,14 @@
 #include "ui/click_sound.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QSoundEffect>
 #include <QTemporaryFile>
 #include <QUrl>
 
 namespace sb {
 
-ClickSound::ClickSound(AssetBlob wav, QObject* parent) : QObject(parent), wav_(wav) { load(); }
+ClickSound::ClickSound(AssetBlob wav, QObject* parent) : QObject(parent), wav_(wav) {}
 
 ClickSound::~ClickSound() {
   delete effect_;  // stop reading the file before it goes
@@ -28,13 +29,26 @@ void ClickSound::load() {
     file_.reset();
     return;
   }
-  // Loaded ahead, so that the first click sounds at once.
+  // Loaded ahead of the first click, so that it sounds at once.
   effect_ = new QSoundEffect(this);
   effect_->setSource(QUrl::fromLocalFile(file_->fileName()));
 }
 
+void ClickSound::prepare_when_shown(QObject* widget) {
+  if (!loaded_) widget->installEventFilter(this);
+}
+
+bool ClickSound::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    watched->removeEventFilter(this);
+    load();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void ClickSound::play() {
   ++plays_;
+  load();  // normally done already, when the button was first shown
   if (effect_ == nullptr) return;
   effect_->stop();
   effect_->play();

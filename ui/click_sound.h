@@ -24,6 +24,13 @@ class ClickSound : public QObject {
   explicit ClickSound(AssetBlob wav, QObject* parent = nullptr);
   ~ClickSound() override;
 
+  // Loads the sound player if not done yet. Loading costs memory and a
+  // sound-server connection, so it waits until a button that clicks can be
+  // seen (see prepare_when_shown), but comes before any click.
+  void prepare() { load(); }
+  // Calls prepare() the first time `widget` is shown.
+  void prepare_when_shown(QObject* widget);
+
   // Starts the click from its beginning; returns at once.
   void play();
   // How many times play() was asked to sound (tests).
@@ -31,6 +38,7 @@ class ClickSound : public QObject {
 
  private:
   void load();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   AssetBlob wav_;
   std::unique_ptr<QTemporaryFile> file_;

@@ -203,6 +203,7 @@ void Builder::wire(const ControlRow& row, QObject* control) {
     case Binding::site_clicked_with_sound: {
       if (built.click_sound == nullptr) built.click_sound = new ClickSound(blob_click_sound(), &window);
       ClickSound* click = built.click_sound;
+      click->prepare_when_shown(control);
       QObject::connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, control,
                        [h, click] {
                          click->play();  // before the handler, whatever it does
