@@ -115,6 +115,27 @@ TEST(PictureDecoderTest, SniffsAndDecodesTheEmbeddedFormats) {
   }
 }
 
+TEST(PictureDecoderTest, JpegShrinksWhileDecodingButStaysAtLeastTheSizeAsked) {
+  struct Case {
+    AssetBlob blob;
+    QSize at_least;
+    QSize decoded;
+  };
+  const Case cases[] = {
+      {blob_gallery_12(), {100, 50}, {162, 73}},     // 1/8, rounded up
+      {blob_gallery_12(), {300, 100}, {324, 146}},   // 2/8: 1/8 is too narrow
+      {blob_gallery_12(), {100, 140}, {324, 146}},   // 2/8: 1/8 is too low
+      {blob_gallery_12(), {1295, 584}, {1295, 584}},  // its own size
+      {blob_gallery_12(), {2000, 300}, {1295, 584}},  // never enlarged
+      {blob_slide4_1(), {290, 10}, {290, 200}},
+      {blob_slide4_1(), {}, {290, 200}},  // no size asked: whole
+  };
+  for (const Case& c : cases) {
+    const QImage image = decode_jpeg(c.blob.data(), c.blob.size(), c.at_least);
+    EXPECT_EQ(image.size(), c.decoded) << c.at_least.width() << "x" << c.at_least.height();
+  }
+}
+
 TEST(PictureDecoderTest, BadBytesGiveNullImagesAndNeverEndTheProcess) {
   const QByteArray jpeg = bytes_of(blob_slide4_1());
   const QByteArray png = bytes_of(blob_title_art());
@@ -163,6 +184,40 @@ TEST(PictureBoxTest, StretchesThePictureAndKeepsItsBytes) {
   const QImage shown = box.grab().toImage();
   for (QPoint p : {QPoint(0, 0), QPoint(59, 0), QPoint(0, 19), QPoint(59, 19), QPoint(30, 10)}) {
     EXPECT_EQ(shown.pixelColor(p), QColor(255, 0, 0)) << p.x() << "," << p.y();
+  }
+}
+
+TEST(PictureBoxTest, CoversTheBoxAgainAfterEveryResize) {
+  test::test_app();
+  // Solid pictures: any part of the box left undrawn shows the background.
+  QImage red(40, 16, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  for (const char* format : {"PNG", "JPEG"}) {
+    SCOPED_TRACE(format);
+    QByteArray bytes;
+    {
+      QBuffer out(&bytes);
+      out.open(QIODevice::WriteOnly);
+      ASSERT_TRUE(red.save(&out, format));
+    }
+    PictureBox box;
+    box.set_background(QColor(0, 224, 128));
+    box.set_picture(bytes);
+    // Larger, smaller than the picture, then back to a size seen before.
+    for (QSize size : {QSize(60, 20), QSize(130, 70), QSize(9, 5), QSize(60, 20)}) {
+      box.resize(size);
+      const QImage shown = box.grab().toImage();
+      const int r = size.width() - 1;
+      const int b = size.height() - 1;
+      for (QPoint p : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b), QPoint(r / 2, b / 2)}) {
+        const QColor c = shown.pixelColor(p);
+        EXPECT_TRUE(c.red() > 230 && c.green() < 25 && c.blue() < 25)
+            << size.width() << "x" << size.height() << " at " << p.x() << "," << p.y() << ": "
+            << c.name().toStdString();
+      }
+    }
+    EXPECT_EQ(box.current_frame().size(), red.size()) << "still its own size";
+    EXPECT_EQ(box.picture(), bytes);
   }
 }
 
