@@ -19,6 +19,7 @@
 #include "ui/widgets/shape_box.h"
 #include "ui/widgets/tab_control.h"
 #include "ui/widgets/transparent_label.h"
+#include "ui/widgets/wrapped_text.h"
 #include "ui/xp_style.h"
 
 namespace sb {
@@ -251,6 +252,47 @@ TEST(PictureBoxTest, GifKeepsPlaying) {
   EXPECT_TRUE(box.animating());
   const QImage first = box.current_frame();
   EXPECT_TRUE(QTest::qWaitFor([&] { return box.current_frame() != first; }, 5000));
+}
+
+TEST(WrappedTextTest, KeptLayoutDrawsAsAFreshOneAfterEveryChange) {
+  test::test_app();
+  QFont small;
+  small.setPixelSize(12);
+  QFont large = small;
+  large.setPixelSize(17);
+  struct Step {
+    const char* what;
+    QString text;
+    QRect rect;
+    QFont font;
+    int pitch;
+  };
+  const QString two_lines = QStringLiteral("first line of words\r\nsecond");
+  const Step steps[] = {
+      {"first draw", two_lines, {0, 0, 120, 60}, small, 20},
+      {"moved only", two_lines, {5, 7, 120, 60}, small, 20},
+      {"narrower: wraps", two_lines, {5, 7, 50, 60}, small, 20},
+      {"other pitch", two_lines, {5, 7, 50, 60}, small, 26},
+      {"other font", two_lines, {5, 7, 50, 60}, large, 26},
+      {"other text", QStringLiteral("x y z"), {5, 7, 50, 60}, large, 26},
+  };
+  WrappedTextCache cache;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    QImage kept(140, 80, QImage::Format_RGB32);
+    QImage fresh = kept;
+    kept.fill(Qt::white);
+    fresh.fill(Qt::white);
+    {
+      QPainter p(&kept);
+      cache.draw(p, s.rect, s.font, s.text, s.pitch);
+    }
+    {
+      QPainter p(&fresh);
+      draw_wrapped_text(p, s.rect, s.font, s.text, s.pitch);
+    }
+    EXPECT_EQ(kept, fresh);
+  }
 }
 
 TEST(TransparentLabelTest, DrawsOnlyItsTextOverTheParent) {

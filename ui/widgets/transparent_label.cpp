@@ -38,7 +38,7 @@ void TransparentLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(colour_);
   if (wrap_) {
-    draw_wrapped_text(painter, rect(), font(), text_, pitch_);
+    wrapped_.draw(painter, rect(), font(), text_, pitch_);
     return;
   }
   QString shown = text_;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/wrapped_text.h"
+
 namespace sb {
 
 class TransparentLabel : public QWidget {
@@ -40,6 +42,7 @@ class TransparentLabel : public QWidget {
   QColor colour_{Qt::black};
   bool wrap_ = false;
   int pitch_ = 0;
+  WrappedTextCache wrapped_;
 };
 
 }  // namespace sb

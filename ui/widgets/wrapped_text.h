@@ -5,7 +5,11 @@
 #include <QFont>
 #include <QPainter>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
 
 namespace sb {
 
@@ -14,5 +18,22 @@ namespace sb {
 // in its pitch. A pitch of 0 or less uses the font's own line height.
 void draw_wrapped_text(QPainter& painter, const QRect& rect, const QFont& font,
                        const QString& text, int pitch);
+
+// The same drawing, keeping the laid-out lines from one paint to the next
+// while text, font, size and pitch stay: a label that only moves (the
+// banner bobs several times a second) is not shaped and broken again.
+class WrappedTextCache {
+ public:
+  void draw(QPainter& painter, const QRect& rect, const QFont& font, const QString& text,
+            int pitch);
+
+ private:
+  std::vector<std::unique_ptr<QTextLayout>> layouts_;
+  bool valid_ = false;
+  QSize size_;
+  QFont font_;
+  QString text_;
+  int pitch_ = 0;
+};
 
 }  // namespace sb
