@@ -1,6 +1,7 @@
 // The window's costs at start-up and while shown: building the whole form
-// from its table (pictures decoded included), decoding the largest picture,
-// and painting the window once.
+// from its table (pictures are decoded later, when first painted), decoding
+// the largest picture whole and shrunk for a box, and painting the window
+// once.
 //   QT_QPA_PLATFORM=offscreen <build>/bin/form_bench
 #include <benchmark/benchmark.h>
 
@@ -38,6 +39,17 @@ void BM_DecodeLargestJpeg(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeLargestJpeg)->Unit(benchmark::kMicrosecond);
+
+// As a picture box decodes it: shrunk while decoding to cover a box a
+// quarter of its size.
+void BM_DecodeLargestJpegForABox(benchmark::State& state) {
+  const sb::AssetBlob blob = sb::blob_gallery_12();
+  for (auto _ : state) {
+    QImage image = sb::decode_jpeg(blob.data(), blob.size(), QSize(1295 / 4, 584 / 4));
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_DecodeLargestJpegForABox)->Unit(benchmark::kMicrosecond);
 
 // Qt's own reader on the same bytes, for comparison.
 void BM_DecodeLargestJpegQt(benchmark::State& state) {
