@@ -1,45 +1,96 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the board needs to build, run and test.
-# Only missing packages are installed, so a second run takes a second or two.
+# install-deps.sh [board|all]: installs the Debian 12 packages that are missing.
+#   board  what building and running the board needs (run.sh)
+#   all    that, plus what the tests, benchmarks and the Windows build need
+#          (test.sh; the default)
+# Only missing packages are installed; when nothing is missing it installs
+# nothing and takes about a second. Every failure ends with one line on
+# stderr saying which step failed and why, and a non-zero status.
+# As root apt-get runs directly; otherwise through sudo, which never waits
+# for a password when there is no terminal or under CI.
 set -euo pipefail
 
-PACKAGES=(
-  # build
-  build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # libraries
-  qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
-  libsdl2-dev libmpg123-dev libjpeg62-turbo-dev libpng-dev
-  libx11-dev libxtst-dev
-  # fonts for the Chinese captions
-  fonts-wqy-microhei
-  # headless desktop and sound server for the end-to-end tests
-  xvfb xauth openbox wmctrl xdotool x11-utils trayer
-  pulseaudio pulseaudio-utils sox libsox-fmt-all imagemagick
-  # sanitizer runtimes
-  libclang-rt-14-dev
-  # the end-to-end harness (standard library only)
-  python3
+# Each package with what uses it.
+BOARD=(
+  build-essential      # C and C++ compilers, make
+  cmake ninja-build    # the build
+  pkg-config           # finds SDL2, libmpg123 and libpng for CMake
+  libgtest-dev         # CMake's configure step finds GoogleTest for every build
+  libgmock-dev         # GoogleMock, linked with every test
+  qt6-base-dev         # the window, tray icon, timers, URL opening (Qt Widgets)
+  qt6-multimedia-dev   # the web button's click sound (QSoundEffect)
+  qt6-qpa-plugins      # Qt's X11 and offscreen platform plugins
+  libsdl2-dev          # the engine's audio output
+  libmpg123-dev        # the engine's MP3 decoding
+  libjpeg62-turbo-dev  # JPEG pictures
+  libpng-dev           # PNG pictures
+  libx11-dev           # hotkeys: the keyboard snapshot on X11
+  libxtst-dev          # e2e key presses and the hotkey benchmark (XTest)
+  fonts-wqy-microhei   # a font for the Chinese captions
+  xvfb xauth           # run.sh without a display: a virtual X display
+  openbox              # a window manager on that display
+  trayer               # a tray host on that display
+  x11-utils            # xdpyinfo (is there a display?), xwininfo (tray icons)
+  wmctrl xdotool       # finding the board's window on that display; e2e clicks
+  imagemagick          # import: the screenshot run.sh leaves
+  pulseaudio           # a sound server on the virtual desktop
+  pulseaudio-utils     # pactl, pacat, parec: sinks and their monitors
+  python3              # the virtual desktop's harness (standard library only)
+)
+TESTS=(
+  libbenchmark-dev     # the benchmarks in bench/
+  sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
 )
 
-# One query for all packages: a second run takes well under a second.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
-  awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }')
+fail() { echo "install-deps: $*" >&2; exit 1; }
+
+case ${1:-all} in
+  board) PACKAGES=("${BOARD[@]}") ;;
+  all) PACKAGES=("${BOARD[@]}" "${TESTS[@]}") ;;
+  *) fail "unknown set '$1' (use board or all)" ;;
+esac
+
+command -v dpkg-query >/dev/null 2>&1 ||
+  fail "dpkg-query not found: this script installs Debian packages (Debian 12)"
+
+# One query for all packages. dpkg-query exits with 1 when some of them are
+# not installed (that is what we are asking) and with more on a real error.
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+rc=0
+status=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>"$err") || rc=$?
+if [ "$rc" -gt 1 ]; then
+  fail "asking dpkg which packages are installed failed (dpkg-query exit $rc): $(head -n1 "$err")"
+fi
+installed=$(awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }' <<<"$status")
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! grep -qx "$p" <<<"$installed"; then
+  if ! grep -qxF "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
-
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#PACKAGES[@]} packages present"
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "install-deps: installing ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 ||
+    fail "not root and sudo is missing: run this script as root to install ${missing[*]}"
+  if [ -n "${CI:-}" ] || [ ! -t 0 ]; then
+    SUDO=(sudo -n)
+  else
+    SUDO=(sudo)
+  fi
+fi
+
+echo "install-deps: installing ${#missing[@]} packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+rc=0
+"${SUDO[@]}" apt-get update -qq || rc=$?
+[ "$rc" -eq 0 ] || fail "apt-get update failed (exit $rc): see apt's messages above"
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || rc=$?
+[ "$rc" -eq 0 ] || fail "apt-get install failed (exit $rc): see apt's messages above"
+echo "install-deps: installed ${missing[*]}"

@@ -6,8 +6,9 @@
 # then ends the board. SB_SCREENSHOT=PATH chooses the screenshot's file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh build
+bash scripts/install-deps.sh board
+# Only the program (its engine library is built into it): no tests, no benchmarks.
+bash scripts/build.sh build -- qinglan_soundboard
 exe=$PWD/build/bin/qinglan_soundboard
 
 if [ -n "${WAYLAND_DISPLAY:-}" ] || { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then

@@ -11,7 +11,7 @@ began=$(date +%s)
 jobs=$(nproc)
 failed=()
 
-bash scripts/install-deps.sh || { echo "test.sh: installing packages failed" >&2; exit 1; }
+bash scripts/install-deps.sh all || { echo "test.sh: installing packages failed" >&2; exit 1; }
 
 # stage NAME COMMAND...: runs one stage, timed, and notes a failure.
 stage() {
