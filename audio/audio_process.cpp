@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "assets/embedded_blobs.h"
 #include "audio/library_engine.h"
 #include "audio/settings_file.h"
 
@@ -45,11 +44,9 @@ std::uint32_t current_stream() { return process_playback().current_stream(); }
 float current_volume() { return process_playback().current_volume(); }
 void set_current_volume(float volume) { process_playback().set_current_volume(volume); }
 
-void creation_sequence(CreationSteps& steps) {
+const std::filesystem::path& engine_directory() {
   if (!g_executable_dir) unregistered();
-  const CreationContext context{process_engine(), process_playback(), *g_executable_dir,
-                                blob_engine_library().bytes(), platform_file_attributes()};
-  creation_sequence(steps, context);
+  return *g_executable_dir;
 }
 
 void switch_output_device(DeviceListPort& list, void* window) {

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-#include "audio/creation_sequence.h"
 #include "audio/engine_api.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
@@ -24,9 +23,8 @@ void register_engine_binding(std::filesystem::path executable_dir, FatalHandler 
 EngineApi& process_engine();
 Playback& process_playback();
 
-// creation_sequence over the process-wide engine, playback, the embedded
-// engine library and this platform's file attributes.
-void creation_sequence(CreationSteps& steps);
+// The folder given to register_engine_binding.
+const std::filesystem::path& engine_directory();
 
 // 组合框1's item-selected handler over the process-wide engine.
 void switch_output_device(DeviceListPort& list, void* window);

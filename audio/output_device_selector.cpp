@@ -38,7 +38,7 @@ void OutputDeviceSelector::fill_device_list(DeviceInfo& record) {
   // n - 1 items here: that position is always the end, and appending is exact.
   for (int n = 1; n <= kHighestDeviceNumber; ++n) {
     if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) != 0)
-      list_.add_item(QString::fromUtf8(record.name ? record.name : ""), n);
+      list_.add_item(record.name ? record.name : "", n);
   }
 }
 

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
-
-#include <QString>
 
 #include "audio/engine_api.h"
 
@@ -21,8 +20,8 @@ namespace sb {
 class DeviceListPort {
  public:
   virtual ~DeviceListPort() = default;
-  // Appends an item with its text and value.
-  virtual void add_item(const QString& text, int value) = 0;
+  // Appends an item with its text (UTF-8) and value.
+  virtual void add_item(const std::string& text, int value) = 0;
   // Selects by position; the list clamps: beyond the last selects the last,
   // -1 or below selects none, an empty list selects none. Fires no event.
   virtual void set_current_item(int position) = 0;

@@ -9,8 +9,8 @@
 #include <QImage>
 
 #include "assets/embedded_blobs.h"
-#include "ui/main_window.h"
-#include "ui/widgets/picture_decoder.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/widgets/picture_decoder.h"
 
 namespace {
 

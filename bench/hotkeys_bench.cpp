@@ -17,11 +17,11 @@
 
 #include "hotkeys/bindings.h"
 #include "hotkeys/detached_thread_starter.h"
-#include "hotkeys/fakes/fake_keyboard_sampler.h"
-#include "hotkeys/fakes/fake_timer_starter.h"
+#include "tests/support/fake_keyboard_sampler.h"
+#include "tests/support/fake_timer_starter.h"
 #include "hotkeys/hotkey_registry.h"
-#include "hotkeys/qt_timer_starter.h"
-#include "hotkeys/x11_sampler.h"
+#include "hotkeys/linux/qt_timer_starter.h"
+#include "hotkeys/linux/x11_sampler.h"
 
 // Last: Xlib defines Bool, Status and others that Qt headers also use.
 #include <X11/Xlib.h>

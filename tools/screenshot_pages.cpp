@@ -13,12 +13,12 @@
 
 #include "assets/embedded_blobs.h"
 #include "ui/decorations/banner.h"
-#include "ui/main_window.h"
-#include "ui/widgets/device_list.h"
-#include "ui/widgets/picture_box.h"
-#include "ui/widgets/tab_control.h"
-#include "ui/widgets/transparent_label.h"
-#include "ui/widgets/volume_slider.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/widgets/device_list.h"
+#include "ui/qt/widgets/picture_box.h"
+#include "ui/qt/widgets/tab_control.h"
+#include "ui/qt/widgets/transparent_label.h"
+#include "ui/qt/widgets/volume_slider.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hotkeys/x11_sampler.h"
+#include "hotkeys/linux/x11_sampler.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -13,14 +13,14 @@
 #include <thread>
 
 #include "assets/links_config.h"
-#include "ui/decorations/decorations.h"
-#include "ui/decorations/desktop_url_opener.h"
+#include "ui/qt/decorations/decorations.h"
+#include "ui/qt/decorations/desktop_url_opener.h"
 #include "ui/decorations/gallery.h"
 #include "ui/decorations/slideshow.h"
-#include "ui/main_window.h"
-#include "ui/widgets/form_timer.h"
-#include "ui/widgets/picture_box.h"
-#include "ui/widgets/transparent_label.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/widgets/form_timer.h"
+#include "ui/qt/widgets/picture_box.h"
+#include "ui/qt/widgets/transparent_label.h"
 
 namespace sb {
 namespace {

@@ -10,16 +10,16 @@
 
 #include "assets/clip_catalogue.h"
 #include "tests/ui/form_test_app.h"
-#include "ui/click_sound.h"
-#include "ui/main_window.h"
-#include "ui/widgets/colour_button.h"
-#include "ui/widgets/device_list.h"
-#include "ui/widgets/form_timer.h"
-#include "ui/widgets/picture_box.h"
-#include "ui/widgets/push_button.h"
-#include "ui/widgets/tab_control.h"
-#include "ui/widgets/transparent_label.h"
-#include "ui/widgets/volume_slider.h"
+#include "ui/qt/click_sound.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/widgets/colour_button.h"
+#include "ui/qt/widgets/device_list.h"
+#include "ui/qt/widgets/form_timer.h"
+#include "ui/qt/widgets/picture_box.h"
+#include "ui/qt/widgets/push_button.h"
+#include "ui/qt/widgets/tab_control.h"
+#include "ui/qt/widgets/transparent_label.h"
+#include "ui/qt/widgets/volume_slider.h"
 
 namespace sb {
 namespace {

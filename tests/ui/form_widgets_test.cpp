@@ -11,16 +11,16 @@
 
 #include "assets/embedded_blobs.h"
 #include "tests/ui/form_test_app.h"
-#include "ui/main_window.h"
-#include "ui/widgets/colour_button.h"
-#include "ui/widgets/picture_box.h"
-#include "ui/widgets/picture_decoder.h"
-#include "ui/widgets/push_button.h"
-#include "ui/widgets/shape_box.h"
-#include "ui/widgets/tab_control.h"
-#include "ui/widgets/transparent_label.h"
-#include "ui/widgets/wrapped_text.h"
-#include "ui/xp_style.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/widgets/colour_button.h"
+#include "ui/qt/widgets/picture_box.h"
+#include "ui/qt/widgets/picture_decoder.h"
+#include "ui/qt/widgets/push_button.h"
+#include "ui/qt/widgets/shape_box.h"
+#include "ui/qt/widgets/tab_control.h"
+#include "ui/qt/widgets/transparent_label.h"
+#include "ui/qt/widgets/wrapped_text.h"
+#include "ui/qt/xp_style.h"
 
 namespace sb {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "assets/embedded_blobs.h"
 #include "ui/shell/shell.h"
-#include "ui/shell/tray_icon.h"
-#include "ui/shell/ui_hand_over.h"
-#include "ui/shell/window_visibility.h"
+#include "ui/qt/shell/tray_icon.h"
+#include "ui/qt/shell/qt_ui_hand_over.h"
+#include "ui/qt/shell/widget_visibility.h"
 
 namespace sb {
 namespace {

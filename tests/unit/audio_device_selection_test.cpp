@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "audio/fake_device_list.h"
-#include "audio/fake_engine.h"
+#include "tests/support/fake_device_list.h"
+#include "tests/support/fake_engine.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
 #include "audio/settings_file.h"

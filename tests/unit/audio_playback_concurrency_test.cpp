@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/fake_engine.h"
+#include "tests/support/fake_engine.h"
 #include "audio/playback.h"
 
 namespace sb {

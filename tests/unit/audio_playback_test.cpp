@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "audio/fake_engine.h"
+#include "tests/support/fake_engine.h"
 
 namespace sb {
 namespace {

@@ -1,11 +1,11 @@
-#include "audio/creation_sequence.h"
+#include "app/creation_sequence.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "audio/engine_deployment.h"
-#include "audio/fake_device_list.h"
-#include "audio/fake_engine.h"
+#include "tests/support/fake_device_list.h"
+#include "tests/support/fake_engine.h"
 #include "audio/settings_file.h"
 #include "audio_test_folder.h"
 

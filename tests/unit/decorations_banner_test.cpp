@@ -70,7 +70,7 @@ TEST(BannerRun, WaitsBeforeEachOfTwentyMovesAndKeepsItsStep) {
 struct TickFixture : ::testing::Test {
   void SetUp() override { banner_direction().store(0); }
   struct NoBox : PictureSlot {
-    QByteArray picture() const override { return {}; }
+    std::string picture() const override { return {}; }
     void set_picture(AssetBlob) override {}
   } box;
   struct NoClock : PeriodicTimer {

@@ -15,13 +15,13 @@ class FakeBox : public PictureSlot {
  public:
   explicit FakeBox(std::vector<std::string>* log = nullptr, std::string name = {})
       : log_(log), name_(std::move(name)) {}
-  QByteArray picture() const override { return bytes; }
+  std::string picture() const override { return bytes; }
   void set_picture(AssetBlob p) override {
-    bytes = QByteArray(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size()));
+    bytes.assign(reinterpret_cast<const char*>(p.data()), p.size());
     ++writes;
     if (log_) log_->push_back(name_ + " picture");
   }
-  QByteArray bytes;
+  std::string bytes;
   int writes = 0;
 
  private:
@@ -52,8 +52,8 @@ class FakeBanner : public BannerLabel {
   std::vector<std::string>* log_;
 };
 
-QByteArray bytes_of(AssetBlob b) {
-  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+std::string bytes_of(AssetBlob b) {
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
 // AssetBlobs made in the test: the 8-byte header, then the payload.
@@ -90,11 +90,11 @@ TEST(Slideshow, AdvancesByContentsAndLeavesForeignPicturesAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     FakeBox box;
-    box.bytes = QByteArray(c.shown);
+    box.bytes = std::string(c.shown);
     advance_slide(box, ring);
     if (c.expected == 0) {
       EXPECT_EQ(box.writes, 0);
-      EXPECT_EQ(box.bytes, QByteArray(c.shown));
+      EXPECT_EQ(box.bytes, std::string(c.shown));
     } else {
       EXPECT_EQ(box.bytes, bytes_of(ring[c.expected - 1]));
     }
@@ -164,7 +164,7 @@ TEST_F(ClockFixture, ForeignAndEmptyBoxesStayWhileTheOtherCycles) {
   for (int tick = 1; tick <= 8; ++tick) {
     on_slideshow_tick(ports, refuse);
     EXPECT_EQ(box4.bytes, bytes_of(slide_ring_5()[0]));
-    EXPECT_TRUE(box5.bytes.isEmpty());
+    EXPECT_TRUE(box5.bytes.empty());
     EXPECT_EQ(box6.bytes, bytes_of(slide_ring_6()[static_cast<std::size_t>(tick % 7)]));
   }
 }

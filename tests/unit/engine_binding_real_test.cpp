@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/embedded_blobs.h"
-#include "audio/fake_device_list.h"
+#include "tests/support/fake_device_list.h"
 #include "audio/library_engine.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "hotkeys/detached_thread_starter.h"
-#include "hotkeys/fakes/fake_keyboard_sampler.h"
+#include "tests/support/fake_keyboard_sampler.h"
 #include "hotkeys/hotkey_registry.h"
-#include "hotkeys/qt_timer_starter.h"
+#include "hotkeys/linux/qt_timer_starter.h"
 #include "hotkeys/virtual_keys.h"
 
 namespace sb {

@@ -1,6 +1,6 @@
 // The evdev sampler over a fake kernel: several keyboards, keyboards that
 // come and go, and the reasons given when none can be read.
-#include "hotkeys/evdev_sampler.h"
+#include "hotkeys/linux/evdev_sampler.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "hotkeys/evdev_key_map.h"
-#include "hotkeys/x11_keysym_map.h"
+#include "hotkeys/linux/evdev_key_map.h"
+#include "hotkeys/linux/x11_keysym_map.h"
 
 namespace sb {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hotkeys/fakes/fake_keyboard_sampler.h"
-#include "hotkeys/fakes/fake_thread_starter.h"
-#include "hotkeys/fakes/fake_timer_starter.h"
+#include "tests/support/fake_keyboard_sampler.h"
+#include "tests/support/fake_thread_starter.h"
+#include "tests/support/fake_timer_starter.h"
 #include "hotkeys/virtual_keys.h"
 
 namespace sb {

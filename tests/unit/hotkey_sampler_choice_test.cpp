@@ -1,4 +1,4 @@
-#include "hotkeys/sampler_choice.h"
+#include "hotkeys/linux/sampler_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "hotkeys/evdev_sampler.h"
+#include "hotkeys/linux/evdev_sampler.h"
 
 namespace sb {
 namespace {

@@ -24,10 +24,10 @@ const SlideRing& slide_ring_6() {
   return ring;
 }
 
-bool same_picture(const QByteArray& shown, AssetBlob ring_picture) {
+bool same_picture(const std::string& shown, AssetBlob ring_picture) {
   const auto n = static_cast<std::size_t>(shown.size());
   if (n != ring_picture.size()) return false;
-  return n == 0 || std::memcmp(shown.constData(), ring_picture.data(), n) == 0;
+  return n == 0 || std::memcmp(shown.data(), ring_picture.data(), n) == 0;
 }
 
 void advance_slide(PictureSlot& box, const SlideRing& ring) {

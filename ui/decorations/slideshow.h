@@ -6,8 +6,8 @@
 // Thread rules: UI thread only, like the boxes themselves.
 #pragma once
 
-#include <QByteArray>
 #include <array>
+#include <string>
 
 #include "assets/asset_blob.h"
 
@@ -26,12 +26,12 @@ class PictureSlot {
  public:
   virtual ~PictureSlot() = default;
   // The bytes last given to the box; empty when it holds none.
-  virtual QByteArray picture() const = 0;
+  virtual std::string picture() const = 0;
   virtual void set_picture(AssetBlob picture) = 0;
 };
 
 // Same picture: equal lengths first, then equal bytes.
-bool same_picture(const QByteArray& shown, AssetBlob ring_picture);
+bool same_picture(const std::string& shown, AssetBlob ring_picture);
 
 // Moves the box to the successor of the first ring position equal to its
 // current picture; leaves it unchanged when no position is equal.

@@ -1,7 +1,5 @@
 #include "ui/shell/window_visibility.h"
 
-#include <QWidget>
-
 namespace sb {
 
 void toggle_visibility(WindowVisibility& window) {
@@ -10,24 +8,6 @@ void toggle_visibility(WindowVisibility& window) {
     return;
   }
   if (!window.visible()) window.set_visible(true);
-}
-
-bool WidgetVisibility::visible() const { return window_.isVisible(); }
-
-void WidgetVisibility::set_visible(bool shown) {
-  if (!shown) {
-    window_.hide();
-    return;
-  }
-  const Qt::WindowStates states = window_.windowState();
-  window_.show();
-  if (states & Qt::WindowMinimized) {
-    // Maps it iconic again: back as a taskbar button only, not restored.
-    window_.setWindowState(states);
-    return;
-  }
-  window_.raise();
-  window_.activateWindow();
 }
 
 }  // namespace sb

@@ -4,8 +4,6 @@
 // window hidden while minimised comes back minimised.
 #pragma once
 
-class QWidget;
-
 namespace sb {
 
 class WindowVisibility {
@@ -20,16 +18,5 @@ class WindowVisibility {
 // Reads the state; shown → hide; otherwise reads again and, still hidden,
 // shows. Call on the thread that owns the window.
 void toggle_visibility(WindowVisibility& window);
-
-// Over a top-level QWidget. UI thread only.
-class WidgetVisibility final : public WindowVisibility {
- public:
-  explicit WidgetVisibility(QWidget& window) : window_(window) {}
-  bool visible() const override;
-  void set_visible(bool shown) override;
-
- private:
-  QWidget& window_;
-};
 
 }  // namespace sb

@@ -1,0 +1,35 @@
+#include "app/creation_sequence.h"
+
+#include <memory>
+
+#include "assets/embedded_blobs.h"
+#include "audio/audio_process.h"
+#include "audio/engine_deployment.h"
+#include "audio/settings_file.h"
+
+namespace sb {
+
+void creation_sequence(CreationSteps& steps, const CreationContext& context) {
+  auto record = std::make_unique<DeviceInfo>();  // zeroed
+  deploy_engine_library(context.executable_dir, context.engine_library, context.attributes);
+  steps.register_hotkeys();
+  steps.apply_visual_style();
+  steps.init_decorations();
+  steps.set_tray_icon();
+  OutputDeviceSelector selector(context.engine, steps.device_list(),
+                                settings_path(context.executable_dir), steps.window_handle());
+  selector.fill_device_list(*record);
+  selector.open_output_device();
+  context.playback.set_current_volume(1.0f);
+  steps.set_slider_position(slider_of_volume(context.playback.current_volume()));
+  steps.focus_window();
+  record.reset();
+}
+
+void creation_sequence(CreationSteps& steps) {
+  const CreationContext context{process_engine(), process_playback(), engine_directory(),
+                                blob_engine_library().bytes(), platform_file_attributes()};
+  creation_sequence(steps, context);
+}
+
+}  // namespace sb

@@ -1,0 +1,157 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <cstdio>
+#include <cstdlib>
+#include <stdlib.h>
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include "app/qt/device_list_port.h"
+#include "app/executable_directory.h"
+#include "app/creation_sequence.h"
+#include "app/qt/fatal_box_qt.h"
+#include "app/fatal_error.h"
+#include "app/hotkey_wiring.h"
+#include "app/process_state.h"
+#include "assets/embedded_blobs.h"
+#include "audio/audio_process.h"
+#include "audio/playback.h"
+#include "ui/qt/decorations/decorations.h"
+#include "ui/qt/main_window.h"
+#include "ui/shell/shell.h"
+#include "ui/qt/shell/tray_icon.h"
+#include "ui/qt/shell/qt_ui_hand_over.h"
+#include "ui/qt/shell/widget_visibility.h"
+#include "ui/qt/widgets/device_list.h"
+#include "ui/qt/widgets/volume_slider.h"
+
+namespace sb {
+namespace {
+
+constexpr const char* kWindowLoadFailed = "载入启动窗口失败";
+constexpr const char* kTrayTooltip = "青岚音效大师，按F10键打开/关闭";
+
+// Qt ends the process on its own (abort) when no platform can be opened, for
+// instance with no display at all. During start-up that is our fatal error:
+// the window cannot be loaded. Qt's own lines still go to stderr first.
+void startup_message_handler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  const QByteArray local = text.toLocal8Bit();
+  std::fprintf(stderr, "%s\n", local.constData());
+  if (type == QtFatalMsg) report_fatal_error(0, kWindowLoadFailed);
+}
+
+// Everything the running program is made of. Created once and never
+// destroyed: detached hotkey and banner threads may still reach into it
+// when the event loop has ended, and the process ends without destructors.
+struct Program {
+  QApplication* app = nullptr;
+  MainWindow* window = nullptr;
+  std::unique_ptr<DeviceListWidgetPort> devices;
+  std::unique_ptr<WidgetVisibility> visibility;
+  std::unique_ptr<QtUiHandOver> hand_over;
+  std::unique_ptr<Shell> shell;
+  TrayIcon* tray = nullptr;
+  Decorations* decorations = nullptr;
+
+  void* window_handle() const { return reinterpret_cast<void*>(window->winId()); }
+
+  FormHandlers handlers() {
+    FormHandlers h;
+    h.play_clip = [](Clip clip) { play_clip(clip); };
+    h.stop_playback = [] { stop_playback(); };
+    h.volume_changed = [](int position) { apply_volume(position); };
+    h.device_selected = [this] { switch_output_device(*devices, window_handle()); };
+    h.toggle_window = [] { toggle_main_window(); };
+    h.close_query = [] { handle_close_query(); };
+    decorations->bind(h);
+    return h;
+  }
+};
+
+class WindowCreationSteps final : public CreationSteps {
+ public:
+  explicit WindowCreationSteps(Program& program) : p_(program) {}
+
+  void register_hotkeys() override {
+    register_program_hotkeys();
+  }
+  void apply_visual_style() override { p_.window->apply_visual_style(); }
+  void init_decorations() override { p_.decorations->init_decorations(); }
+  void set_tray_icon() override {
+    p_.tray->set(blob_tray_icon().bytes(), QString::fromUtf8(kTrayTooltip));
+  }
+  DeviceListPort& device_list() override { return *p_.devices; }
+  void set_slider_position(int position) override {
+    if (auto* slider = p_.window->control<VolumeSlider>("滑块条1")) slider->set_position(position);
+  }
+  void focus_window() override {
+    p_.window->activateWindow();
+    p_.window->setFocus();
+  }
+  void* window_handle() override { return p_.window_handle(); }
+
+ private:
+  Program& p_;
+};
+
+}  // namespace
+
+void run_program(int argc, char** argv) {
+  auto* program = new Program;  // never destroyed, see Program
+  const QtMessageHandler previous = qInstallMessageHandler(startup_message_handler);
+  program->app = new QApplication(argc, argv);
+  qInstallMessageHandler(previous);
+  static QtFatalBox fatal_box;
+  install_fatal_box(&fatal_box);
+
+  const std::filesystem::path dir = executable_directory();
+  enter_directory(dir);
+  register_engine_binding(dir, [](int code, std::string_view message) {
+    report_fatal_error(code, message);
+  });
+
+  init_process_state();
+  // The exit clean-up is this program's own: it runs below, once the loop
+  // has returned, and never on the fatal path.
+
+  program->decorations = new Decorations();
+  try {
+    program->window = new MainWindow(program->handlers());
+  } catch (const std::exception&) {
+    report_fatal_error(0, kWindowLoadFailed);
+  }
+  MainWindow& window = *program->window;
+  program->decorations->attach(window);
+  auto* list = window.control<DeviceList>("组合框1");
+  if (list == nullptr) report_fatal_error(0, kWindowLoadFailed);
+  program->devices = std::make_unique<DeviceListWidgetPort>(*list);
+  program->visibility = std::make_unique<WidgetVisibility>(window);
+  program->hand_over = std::make_unique<QtUiHandOver>(*program->app);
+  program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
+                                           [] { release_engine(); });
+  install_shell(program->shell.get());
+  program->tray = new TrayIcon([](int kind) { handle_tray_event(kind); }, program->app);
+  // The tray icon goes with the window.
+  QObject::connect(program->app, &QGuiApplication::lastWindowClosed, program->tray,
+                   &TrayIcon::remove);
+  // The session's end asks the same close question as the close box.
+  QObject::connect(program->app, &QGuiApplication::commitDataRequest, program->app,
+                   [](QSessionManager&) { handle_close_query(); });
+
+  window.show();
+  {
+    WindowCreationSteps steps(*program);
+    creation_sequence(steps);
+  }
+
+  program->app->exec();
+  exit_cleanup();
+  std::fflush(nullptr);
+  // Detached threads may still run: end without running destructors under them.
+  std::_Exit(0);
+}
+
+}  // namespace sb

@@ -1,0 +1,46 @@
+#pragma once
+// KeyboardSampler on the kernel's input devices: EVIOCGKEY on every keyboard
+// under the input folder (/dev/input), which sees the keys whatever the
+// window system (the Wayland case). Needs read access to the device files.
+// Keyboards plugged in or removed later are picked up: the folder is watched,
+// and a device that stops answering is dropped.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hotkeys/linux/evdev_system.h"
+#include "hotkeys/keyboard_sampler.h"
+
+namespace sb {
+
+class EvdevSampler final : public KeyboardSampler {
+ public:
+  // Returns nullptr and sets `why` when no keyboard can be read now.
+  static std::unique_ptr<EvdevSampler> open(const std::string& folder, std::string& why);
+  static std::unique_ptr<EvdevSampler> open(std::unique_ptr<EvdevSystem> system,
+                                            const std::string& folder, std::string& why);
+  ~EvdevSampler() override;
+  EvdevSampler(const EvdevSampler&) = delete;
+  EvdevSampler& operator=(const EvdevSampler&) = delete;
+
+  // A key is down when it is down on any keyboard.
+  void sample(KeyStateSnapshot& out) override;
+
+  std::size_t keyboard_count() const { return devices_.size(); }
+
+ private:
+  struct Device {
+    std::string path;
+    int fd;
+  };
+  explicit EvdevSampler(std::unique_ptr<EvdevSystem> system);
+  // Opens the keyboards not open yet; returns how many device files were
+  // refused for lack of permission.
+  int rescan();
+
+  std::unique_ptr<EvdevSystem> system_;
+  std::vector<Device> devices_;
+};
+
+}  // namespace sb

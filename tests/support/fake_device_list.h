@@ -1,0 +1,34 @@
+// FakeDeviceList: the device list (组合框1) for tests, with the list's own
+// clamping of the current item. Each operation can be reported to an
+// observer as text, e.g. "add_item(扬声器,2)", "set_current_item(0)".
+// Thread rules: one thread, like the widget it stands for.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/output_device_selector.h"
+
+namespace sb {
+
+class FakeDeviceList final : public DeviceListPort {
+ public:
+  void add_item(const std::string& text, int value) override;
+  void set_current_item(int position) override;
+  std::optional<int> current_value() const override;
+
+  // As the user picking an item: sets the current position, no clamping.
+  void pick(int position) { current_ = position; }
+
+  std::vector<std::pair<std::string, int>> items;  // UTF-8 text, value
+  std::optional<int> current_position() const { return current_; }
+  std::function<void(const std::string&)> observer;
+
+ private:
+  std::optional<int> current_;
+};
+
+}  // namespace sb

@@ -1,0 +1,59 @@
+#include "ui/qt/widgets/transparent_label.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/qt/widgets/wrapped_text.h"
+
+namespace sb {
+
+TransparentLabel::TransparentLabel(QWidget* parent) : QWidget(parent) {
+  // No background of its own: Qt paints the parent beneath first.
+  setAutoFillBackground(false);
+}
+
+void TransparentLabel::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  update();
+}
+
+void TransparentLabel::set_word_wrap(bool on) {
+  wrap_ = on;
+  update();
+}
+
+void TransparentLabel::set_text_colour(const QColor& colour) {
+  colour_ = colour;
+  update();
+}
+
+void TransparentLabel::set_line_pitch(int pitch) {
+  pitch_ = pitch;
+  update();
+}
+
+void TransparentLabel::paintEvent(QPaintEvent*) {
+  if (text_.isEmpty()) return;
+  QPainter painter(this);
+  painter.setPen(colour_);
+  if (wrap_) {
+    wrapped_.draw(painter, rect(), font(), text_, pitch_);
+    return;
+  }
+  QString shown = text_;
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  // No Qt::TextShowMnemonic: ampersands stay as they are.
+  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void TransparentLabel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    emit left_pressed();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace sb
