@@ -10,6 +10,10 @@ while [ $# -gt 0 ]; do
   if [ "$1" = -- ]; then shift; targets=("$@"); break; fi
   options+=("$1"); shift
 done
+# ccache, where installed, makes the repeated builds of test.sh's folders cheap.
+if command -v ccache >/dev/null 2>&1; then
+  options=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${options[@]}")
+fi
 cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
 if [ ${#targets[@]} -eq 0 ]; then
   cmake --build "$dir" -j"$(nproc)"

@@ -39,6 +39,7 @@ BOARD=(
 )
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
+  ccache               # build.sh: test.sh's three build folders rebuild from a cache
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
 )
 
