@@ -13,6 +13,7 @@ namespace {
 struct ProcessHotkeys {
   std::function<void(const HotkeyStatus&)> listener;
   std::string last_said;
+  std::string last_source;
   KeyboardSourceSwitch source{keyboard_source_rows(system_keyboard_sources()),
                               keyboard_source_override(),
                               [this](const HotkeyStatus& s) { changed(s); }};
@@ -21,6 +22,13 @@ struct ProcessHotkeys {
   HotkeyRegistry registry{source, timer, threads};
 
   void changed(const HotkeyStatus& status) {
+    // A source that failed after it had opened: say what took over, even
+    // when the keys still work everywhere.
+    if (!last_source.empty() && status.source != last_source) {
+      std::cerr << "hotkeys: " << last_source << " failed; now using " << status.source << " ("
+                << status.why << ")\n";
+    }
+    last_source = status.source;
     const std::string said = hotkey_notice(status, bound_key_codes()).details;
     if (!said.empty() && said != last_said) std::cerr << "hotkeys: " << said << '\n';
     last_said = said;

@@ -138,6 +138,17 @@ class GlobalShortcutsTest(harness.E2ETestCase):
         prog, win = self.start_board(grant="")
         self.assert_notice(prog, win, shown=True, words=["granted none"])
 
+    def test_a_portal_that_opens_no_session_gives_way_to_the_next_source(self):
+        prog, win = self.start_board(grant="no-session")
+        prog.wait_stderr("portal: the desktop portal opened no shortcut session within 5 s",
+                         timeout=20)
+        if "now using x11" in prog.stderr():
+            # No readable input devices here: X11 through XWayland, said in the window.
+            self.assert_notice(prog, win, shown=True,
+                               words=["only while the board's window has the focus"])
+        else:
+            self.assertIn("now using evdev", prog.stderr())
+
     def test_x11_through_xwayland_says_the_keys_work_only_with_the_focus(self):
         prog, win = self.start_board(extra_env=dict(WAYLAND, SB_KEYBOARD_SOURCE="x11"))
         self.assert_notice(prog, win, shown=True,

@@ -6,7 +6,8 @@ control interface lets the test press and release the bound shortcuts.
 
 Control (object /org/sbtest/control, interface org.sbtest.Control):
   SetGrant(s)   forgets the last declaration; "*" grants every shortcut as asked; else a comma list of ids,
-                each optionally "=TRIGGER" (the user changed it); "" refuses.
+                each optionally "=TRIGGER" (the user changed it); "" refuses;
+                "no-session" never answers the request for a session.
   Declared() -> s   JSON: [[id, description, preferred_trigger], ...] of the
                     last BindShortcuts, "" before any.
   Activate(s id), Deactivate(s id)   the shortcut's key went down / up.
@@ -52,11 +53,16 @@ class Backend(dbus.service.Object):
         self.grant = "*"
         self.declared = None
         self.bound = {}   # session -> [(id, props)]
+        self.unanswered = []
 
-    @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
-    def CreateSession(self, handle, session_handle, app_id, options):
+    @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}",
+                         async_callbacks=("reply", "error"))
+    def CreateSession(self, handle, session_handle, app_id, options, reply, error):
+        if self.grant == "no-session":
+            self.unanswered.append((reply, error))  # a desktop that never answers
+            return
         self.sessions[str(session_handle)] = Session(self.bus, session_handle, self)
-        return dbus.UInt32(0), dbus.Dictionary({}, signature="sv")
+        reply(dbus.UInt32(0), dbus.Dictionary({}, signature="sv"))
 
     @dbus.service.method(IMPL, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}")
     def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
