@@ -40,6 +40,8 @@ BOARD=(
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
+  sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
