@@ -41,6 +41,8 @@ TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
+  sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
