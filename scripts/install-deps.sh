@@ -42,6 +42,8 @@ TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
+  sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
   dbus-daemon dbus-bin # e2e global shortcuts: a private session bus, dbus-send
   xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
   python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend
