@@ -82,16 +82,17 @@ BENCHMARK(BM_CreateStream)->Arg(17)->Arg(40)->Arg(32)->Repetitions(5)->ReportAgg
 class Probe final : public Renderer {
  public:
   explicit Probe(Renderer& inner) : inner_(inner) {}
-  void render(float* out, int frames) noexcept override {
-    inner_.render(out, frames);
-    if (!armed.load(std::memory_order_acquire)) return;
+  bool render(float* out, int frames) noexcept override {
+    const bool busy = inner_.render(out, frames);
+    if (!armed.load(std::memory_order_acquire)) return busy;
     for (int i = 0; i < 2 * frames; ++i) {
       if (out[i] != 0.0f) {
         heard_at.store(std::chrono::steady_clock::now().time_since_epoch().count());
         armed.store(false, std::memory_order_release);
-        return;
+        break;
       }
     }
+    return busy;
   }
   std::atomic<bool> armed{false};
   std::atomic<std::chrono::steady_clock::rep> heard_at{0};

@@ -327,12 +327,14 @@ TEST_F(EngineCore, OffsetSelectsTheBytesOfTheClip) {
 
 class CountingRenderer final : public Renderer {
  public:
-  void render(float* out, int frames) noexcept override {
+  bool render(float* out, int frames) noexcept override {
     out[0] = 0.0f;
     out[2 * frames - 1] = 0.0f;
     blocks.fetch_add(1);
     last_frames.store(frames);
+    return busy.load();
   }
+  std::atomic<bool> busy{true};
   std::atomic<int> blocks{0};
   std::atomic<int> last_frames{0};
 };
@@ -346,6 +348,21 @@ TEST(NullOutput, PullsBlocksUntilDestroyed) {
   const int after = renderer.blocks.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(renderer.blocks.load(), after);
+}
+
+TEST(NullOutput, RestsWhileNothingPlaysUntilWoken) {
+  CountingRenderer renderer;
+  renderer.busy = false;
+  auto output = start_null_output(44100, renderer);
+  ASSERT_TRUE(engine_test::wait_for([&] { return renderer.blocks.load() >= 1; }));
+  // Resting: no more blocks over what would be several periods.
+  const int resting = renderer.blocks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(renderer.blocks.load(), resting);
+
+  renderer.busy = true;
+  output->wake();
+  EXPECT_TRUE(engine_test::wait_for([&] { return renderer.blocks.load() >= resting + 3; }));
 }
 
 }  // namespace
