@@ -2,6 +2,7 @@
 // audio from a Renderer on a thread of their own.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,17 @@ struct OutputChoice {
   std::string name;     // for Kind::named
   int occurrence = 0;   // for Kind::named: 0 = the first output so named
 };
+
+// Where a named choice is in a fresh listing: the occurrence-th output of
+// that name. Nullopt when it is gone.
+inline std::optional<std::size_t> find_output(const std::vector<std::string>& listing,
+                                              const OutputChoice& choice) {
+  int seen = 0;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i] == choice.name && seen++ == choice.occurrence) return i;
+  }
+  return std::nullopt;
+}
 
 // One sound system. The engine calls it under its own device lock, so an
 // implementation sees one call at a time.

@@ -163,18 +163,15 @@ class SdlBackend final : public DeviceBackend {
   }
 
  private:
-  // SDL opens by name. It gives twins distinct names in its listing ("USB
-  // Headset (2)"); the name SDL lists at the chosen place is the one that
-  // opens that very device.
-  static std::optional<std::string> find_named(const OutputChoice& choice) {
-    int seen = 0;
-    const int count = SDL_GetNumAudioDevices(0);
-    for (int i = 0; i < count; ++i) {
-      const char* name = SDL_GetAudioDeviceName(i, 0);
-      if (name == nullptr || choice.name != name) continue;
-      if (seen++ == choice.occurrence) return std::string(name);
-    }
-    return std::nullopt;
+  // SDL opens by name, and gives twins distinct names in its listing ("USB
+  // Headset (2)"): the name it lists at the chosen place opens that very
+  // device.
+  std::optional<std::string> find_named(const OutputChoice& choice) {
+    auto listing = list_outputs();
+    if (!listing) return std::nullopt;
+    const auto index = find_output(*listing, choice);
+    if (!index) return std::nullopt;
+    return (*listing)[*index];
   }
 
   static bool audio_started() {
