@@ -39,6 +39,7 @@ BOARD=(
 )
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
+  libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
 )
 
