@@ -20,20 +20,18 @@ constexpr auto kRestAfter = std::chrono::seconds(2);
 // How often an open device is checked for rest.
 constexpr auto kRestCheck = std::chrono::milliseconds(250);
 
-// The device on SDL's audio thread: pulls from the renderer and notes when
-// the last block carried anything.
+// The device on SDL's audio thread: pulls from the renderer and counts the
+// blocks that carried anything.
 struct Feed {
   Renderer* renderer = nullptr;
-  std::atomic<uint64_t> blocks{0};
   std::atomic<uint64_t> last_busy{0};
 };
 
 void SDLCALL pull(void* userdata, Uint8* stream, int length) {
   auto* feed = static_cast<Feed*>(userdata);
-  const uint64_t block = feed->blocks.fetch_add(1, std::memory_order_relaxed) + 1;
   if (feed->renderer->render(reinterpret_cast<float*>(stream),
                              length / static_cast<int>(2 * sizeof(float)))) {
-    feed->last_busy.store(block, std::memory_order_relaxed);
+    feed->last_busy.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
@@ -92,6 +90,9 @@ class SdlOutput final : public Output {
 
  private:
   void keep() {
+    using clock = std::chrono::steady_clock;
+    auto quiet_since = clock::now();
+    uint64_t seen_busy = feed_.last_busy.load(std::memory_order_relaxed);
     std::unique_lock lock(mutex_);
     while (!stopping_) {
       if (id_ == 0) {
@@ -101,20 +102,17 @@ class SdlOutput final : public Output {
         // A device that fails to open again (unplugged) stays closed until
         // the next wake: nothing is heard, as when it fails while open.
         id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, feed_);
-        rested_blocks_ = feed_.blocks.load();
+        quiet_since = clock::now();
         continue;
       }
       changed_.wait_for(lock, kRestCheck, [this] { return stopping_; });
       if (stopping_) break;
-      const uint64_t blocks = feed_.blocks.load(std::memory_order_relaxed);
-      const uint64_t last_busy = std::max(feed_.last_busy.load(std::memory_order_relaxed),
-                                          rested_blocks_);
-      const double idle_seconds =
-          static_cast<double>(blocks - last_busy) * kOutputBlockFrames / rate_;
-      if (woken_) {
-        woken_ = false;  // something started since the last check
-        rested_blocks_ = blocks;
-      } else if (idle_seconds >= std::chrono::duration<double>(kRestAfter).count()) {
+      const uint64_t busy = feed_.last_busy.load(std::memory_order_relaxed);
+      if (woken_ || busy != seen_busy) {
+        woken_ = false;  // something played or started since the last check
+        seen_busy = busy;
+        quiet_since = clock::now();
+      } else if (clock::now() - quiet_since >= kRestAfter) {
         // A wake() meanwhile waits for the lock and then reopens.
         SDL_CloseAudioDevice(id_);
         id_ = 0;
@@ -129,7 +127,6 @@ class SdlOutput final : public Output {
   std::condition_variable changed_;
   bool stopping_ = false;
   bool woken_ = false;
-  uint64_t rested_blocks_ = 0;  // block count when last opened or woken
   SDL_AudioDeviceID id_ = 0;    // 0 while closed; the keeper's once started
   std::thread keeper_;
 };
