@@ -2,10 +2,10 @@
 // stereo at the output rate). One implementation is built, chosen by CMake;
 // its file says why it was chosen.
 //
-// Contract every implementation keeps: no look-ahead. Each call returns all
-// the output its input makes, so a clip's output ends with its last input
-// frame; nothing is held back to flush at the end and nothing is padded.
-// One thread at a time.
+// A clip's output is exactly as long as its input at the output rate:
+// nothing is cut at the end and nothing is padded. A converter that holds
+// input back (look-ahead) gives it out through drain() once the input has
+// ended. One thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,9 @@ class Converter {
   // Converts `in_frames` interleaved input frames into stereo frames at
   // `out`, which holds max_output(in_frames) of them; returns how many.
   virtual std::size_t convert(const float* in, std::size_t in_frames, float* out) noexcept = 0;
+  // After the last input: gives out up to `capacity` stereo frames still
+  // held back; 0 once nothing is left (always, without look-ahead).
+  virtual std::size_t drain(float* out, std::size_t capacity) noexcept = 0;
   // Forgets the filter history: the next call starts as a fresh converter.
   virtual void reset() noexcept = 0;
 };

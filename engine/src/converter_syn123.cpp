@@ -3,9 +3,11 @@
 // Chosen by measurement (bench/engine_bench.cpp, BM_Convert*): against
 // libsoxr and libsamplerate it is the cheapest per second of audio at a
 // quality well above what the clips carry (over 100 dB below the tone), it
-// has no look-ahead (so clip lengths come out exact without flushing or
-// padding), and it is part of the mpg123 sources the engine is built from
-// anyway, so no other library is needed on any platform.
+// has no look-ahead (each call gives all the output its input makes, so
+// there is nothing to drain and lengths are exact by construction), and it
+// is part of the mpg123 sources the engine is built from anyway, so no other
+// library is needed on any platform. libsoxr is cheaper still and cleaner,
+// but costs another library on every platform and holds input back.
 #include <syn123.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@ class ChannelsOnly final : public Converter {
     if (channels_ == 1) widen_in_place(out, in_frames);
     return in_frames;
   }
+  std::size_t drain(float*, std::size_t) noexcept override { return 0; }
   void reset() noexcept override {}
 
  private:
@@ -62,6 +65,8 @@ class Syn123Converter final : public Converter {
     if (channels_ == 1) widen_in_place(out, made);
     return made;
   }
+  // No look-ahead: every call already gave all its output.
+  std::size_t drain(float*, std::size_t) noexcept override { return 0; }
   void reset() noexcept override {
     // Setting up again with the same rates keeps the history; clearing the
     // setup first drops it. Cannot fail with rates that were accepted once.

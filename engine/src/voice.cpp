@@ -73,6 +73,9 @@ bool Voice::refill() noexcept {
         if (!fit_converter()) ended_ = true;
         break;
       case Mp3Source::Result::end:
+        // What the converter still holds comes out before the end.
+        ready_frames_ = converter_->drain(ready_.data(), ready_.size() / 2);
+        if (ready_frames_ > 0) return true;
         ended_ = true;
         break;
     }
