@@ -1,9 +1,15 @@
 // Engine figures: stream creation against clip size, play to first sample in
-// the device callback, and decoding cost through the engine's mixer against
-// bare libmpg123 on the same bytes. Clips are the board's own, read from
-// assets/data/clips.
+// the device callback, the callback's longest block under a stress run of
+// many threads, and decoding cost through the engine's mixer against bare
+// pipelines on the same bytes (libmpg123 alone, libmpg123 resampling by
+// itself, and libmpg123 with each conversion library), plus the quality of
+// each conversion library on pure tones. Clips are the board's own, read
+// from assets/data/clips. Rest and play-to-sound at a sound server are in
+// engine_rest_bench.py.
 //
 //   build/bin/engine_bench                       (SDL's dummy driver)
+//   build/bin/engine_bench --benchmark_filter='Decode' --benchmark_repetitions=5
+//   build/bin/engine_bench --benchmark_filter='Stress|Quality'
 //   SDL_AUDIODRIVER=pulseaudio build/bin/engine_bench --benchmark_filter=FirstSample
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
