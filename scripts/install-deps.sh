@@ -41,6 +41,7 @@ BOARD=(
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
+  libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
   libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
   sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
