@@ -41,6 +41,10 @@ TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  dpkg-dev             # make-deb.sh: dpkg-shlibdeps computes the .deb's dependencies
+  lintian              # e2e_install: checks the .deb
+  desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
+  appstream            # e2e_install: appstreamcli validates the AppStream metadata
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
