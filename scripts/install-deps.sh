@@ -45,6 +45,8 @@ TESTS=(
   lintian              # e2e_install: checks the .deb
   desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
   appstream            # e2e_install: appstreamcli validates the AppStream metadata
+  libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
+  sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
