@@ -121,9 +121,11 @@ void run_program(int argc, char** argv) {
 
   const std::filesystem::path dir = executable_directory();
   enter_directory(dir);
-  register_engine_binding(choose_program_folders(dir, platform_folder_probe()), [](int code, std::string_view message) {
-    report_fatal_error(code, message);
-  });
+  // Beside the program when its folder can be written, else per-user folders.
+  register_engine_binding(choose_program_folders(dir, platform_folder_probe()),
+                          [](int code, std::string_view message) {
+                            report_fatal_error(code, message);
+                          });
 
   init_process_state();
   // The exit clean-up is this program's own: it runs below, once the loop

@@ -32,7 +32,7 @@ DESKTOP_FILE = "/usr/share/applications/%s.desktop" % APP_ID
 INSTALL_DIR = "/usr/lib/qinglan-soundboard"
 SETTINGS = "配置.ini"
 QUIET = 0.005
-APT = ["apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q"]
+APT = ["apt-get", "-o", "DPkg::Lock::Timeout=300", "-y", "-q"]
 
 
 def build_dir():
