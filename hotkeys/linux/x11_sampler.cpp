@@ -106,13 +106,24 @@ bool X11Sampler::take_events(bool read_socket) {
   return key_changed || keyboard_changed;
 }
 
+int X11Sampler::watch_connection() {
+  if (xi_opcode_ < 0) return -1;
+  watched_ = true;
+  return ConnectionNumber(display_);
+}
+
+void X11Sampler::on_readable() {
+  if (take_events(true)) stale_ = true;
+}
+
 void X11Sampler::query() {
   char keys[32];
   XQueryKeymap(display_, keys);
   ticks_since_query_ = 0;
   // Events read along with the reply may have come after it: one more query
-  // at the next tick settles them.
-  stale_ = take_events(false) && xi_opcode_ >= 0;
+  // at the next tick settles them. With raw key events the socket is read as
+  // well: data the reply's read took in would never wake a watcher.
+  stale_ = take_events(xi_opcode_ >= 0) && xi_opcode_ >= 0;
   last_.fill(0);
   for (std::size_t byte = 0; byte < 32; ++byte) {
     auto bits = static_cast<unsigned char>(keys[byte]);
@@ -130,7 +141,7 @@ void X11Sampler::sample(KeyStateSnapshot& out) {
   if (xi_opcode_ < 0) {
     query();
   } else {
-    if (take_events(true)) stale_ = true;
+    if (!watched_ && take_events(true)) stale_ = true;
     if (stale_ || ++ticks_since_query_ >= kRequeryTicks) query();
   }
   out = last_;

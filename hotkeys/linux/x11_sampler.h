@@ -7,10 +7,12 @@
 // A query is a round trip that wakes the UI thread twice per tick; almost
 // every tick at rest would learn nothing new. Where the server has XInput 2.1
 // or later, the sampler listens to raw key events instead of asking: a tick
-// that finds no key event waiting (one non-blocking read) hands back the last
-// snapshot; a tick that finds one asks the server, so what a tick reports is
-// still the server's own key state. A slow re-query now and then bounds how
-// long a state could stay stale if an event were ever withheld.
+// that finds no key event waiting hands back the last snapshot; a tick that
+// finds one asks the server, so what a tick reports is still the server's own
+// key state. A slow re-query now and then bounds how long a state could stay
+// stale if an event were ever withheld. Looking for events costs a read of
+// the socket per tick, unless the caller's event loop watches the socket
+// (watch_connection) and says when it has data (on_readable).
 
 #include <array>
 #include <memory>
@@ -41,6 +43,13 @@ class X11Sampler final : public KeyboardSampler {
   // benchmarks).
   bool listens_to_key_events() const { return xi_opcode_ >= 0; }
 
+  // Hands the watch for events to the caller: returns the connection's socket
+  // and from then on a tick reads it only through on_readable(). -1 (nothing
+  // to watch: every tick asks the server) leaves the ticks as they are.
+  int watch_connection();
+  // The watched socket has data. Same thread as sample().
+  void on_readable();
+
   // Ticks between two queries when no key event came: 1 s at the 10 ms poll.
   static constexpr int kRequeryTicks = 100;
 
@@ -57,6 +66,7 @@ class X11Sampler final : public KeyboardSampler {
   _XDisplay* display_;
   int xkb_event_base_ = -1;
   int xi_opcode_ = -1;
+  bool watched_ = false;
   bool stale_ = true;
   int ticks_since_query_ = 0;
   std::array<vk::Codes, 256> codes_{};

@@ -3,6 +3,7 @@
 // stay down across ticks that learn nothing new, and a change of the
 // keyboard mapping is followed.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +152,24 @@ TEST_F(X11SamplerTest, AHeldKeyStaysDownThroughQuietTicksAndTheSlowRequery) {
     ASSERT_EQ(down_codes(), std::vector<int>{120}) << "tick " << tick;
   set_key(f9, false);
   EXPECT_TRUE(codes_once_settled({}).empty());
+}
+
+TEST_F(X11SamplerTest, AWatchedConnectionIsReadOnlyWhenTheWatcherSaysItHasData) {
+  const int fd = sampler_->watch_connection();
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(down_codes().empty());
+  const KeyCode f9 = XKeysymToKeycode(keyboard_, XK_F9);
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down ? "pressed" : "released");
+    const std::vector<int> before = down ? std::vector<int>{} : std::vector<int>{120};
+    const std::vector<int> after = down ? std::vector<int>{120} : std::vector<int>{};
+    set_key(f9, down);
+    pollfd readable{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 5000), 1);
+    EXPECT_EQ(down_codes(), before);  // a tick leaves the socket to the watcher
+    sampler_->on_readable();
+    EXPECT_EQ(down_codes(), after);
+  }
 }
 
 TEST_F(X11SamplerTest, FollowsAChangeOfTheKeyboardMapping) {
