@@ -44,6 +44,7 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 PROGRAM_NAME = "qinglan_soundboard"
+WINDOWS_PROGRAM_NAME = "qinglan_soundboard.exe"
 SINKS = ("sb_sink_a", "sb_sink_b")
 TMP_PREFIX = "sb-e2e-"
 
@@ -59,6 +60,18 @@ def bin_dir():
 
 def program_path():
     return os.environ.get("SB_PROGRAM") or os.path.join(bin_dir(), PROGRAM_NAME)
+
+
+def windows_program_path():
+    """The Windows build of the board: SB_WINDOWS_PROGRAM (set by CTest in the
+    Windows build), else build-windows/bin/qinglan_soundboard.exe."""
+    return (os.environ.get("SB_WINDOWS_PROGRAM")
+            or os.path.join(REPO, "build-windows", "bin", WINDOWS_PROGRAM_NAME))
+
+
+def is_windows_program(path):
+    """Windows programs run under Wine (see Environment.wine_env)."""
+    return path.lower().endswith(".exe")
 
 
 def wait_until(predicate, timeout, what, interval=0.02):
@@ -198,6 +211,7 @@ class Environment:
         self._programs = []
         self._x = None
         self._counter = 0
+        self._wine_env = None
 
     # ---- life cycle -------------------------------------------------------
 
@@ -240,6 +254,11 @@ class Environment:
         for prog in reversed(self._programs):
             prog.stop()
         self._programs.clear()
+        if self._wine_env:
+            # Wine's own processes of the private prefix (explorer, services)
+            # end with its server, which we started.
+            _run(["wineserver", "-k"], self._wine_env, timeout=20, check=False)
+            self._wine_env = None
         if self._x:
             # Before the X server goes: Xlib ends the process on a lost server.
             self._x.close()
@@ -371,6 +390,33 @@ class Environment:
         for sink in self.sinks:
             with self.record(sink, timeout=20):
                 pass
+
+    # ---- Wine ---------------------------------------------------------------
+
+    def wine_env(self):
+        """The variables for Windows programs, with a private Wine prefix made
+        on first use: its server runs in the foreground as our child, Wine's
+        own diagnostics are off, no Mono or Gecko installer is asked for, the
+        ANSI code page is 936 (a Chinese Windows), and SDL picks its Windows
+        driver itself (Wine's sound goes to the sound server's default sink
+        through its PulseAudio driver)."""
+        if self._wine_env:
+            return self._wine_env
+        prefix = os.path.join(self.root, "wineprefix")
+        os.mkdir(prefix, 0o700)
+        env = dict(self.env)
+        for var in ("SDL_AUDIODRIVER", "SDL_AUDIO_DEVICE", "LANG", "LANGUAGE"):
+            env.pop(var, None)
+        env.update({
+            "WINEPREFIX": prefix,
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "LC_ALL": "zh_CN.UTF-8",
+        })
+        self.spawn("wineserver", ["wineserver", "--foreground", "--persistent"], extra_env=env)
+        _run(["wineboot", "--init"], env, timeout=180)
+        self._wine_env = env
+        return env
 
     # ---- programs ---------------------------------------------------------
 
@@ -505,12 +551,17 @@ class Program:
         self.stdout_path = os.path.join(logs, base + ".out")
         self.stderr_path = os.path.join(logs, base + ".err")
         cwd = env.new_folder("cwd")
-        child_env = dict(env.env)
+        self.windows_program = is_windows_program(path)
+        child_env = dict(env.wine_env() if self.windows_program else env.env)
         if extra_env:
             child_env.update(extra_env)
+        # Under Wine the process we start is the Windows process itself: its
+        # pid is the windows' _NET_WM_PID, and its status the exit code's
+        # low byte (-1 reads 255).
+        command = (["wine"] if self.windows_program else []) + [path]
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen(
-                ["setpriv", "--pdeathsig", "KILL", "--", path] + list(args),
+                ["setpriv", "--pdeathsig", "KILL", "--"] + command + list(args),
                 env=child_env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.pid = self.proc.pid
 
