@@ -257,7 +257,8 @@ class Environment:
         if self._wine_env:
             # Wine's own processes of the private prefix (explorer, services)
             # end with its server, which we started.
-            _run(["wineserver", "-k"], self._wine_env, timeout=20, check=False)
+            subprocess.run(["wineserver", "-k"], env=self._wine_env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
             self._wine_env = None
         if self._x:
             # Before the X server goes: Xlib ends the process on a lost server.
@@ -414,7 +415,22 @@ class Environment:
             "LC_ALL": "zh_CN.UTF-8",
         })
         self.spawn("wineserver", ["wineserver", "--foreground", "--persistent"], extra_env=env)
-        _run(["wineboot", "--init"], env, timeout=180)
+        # wineboot leaves Wine's services running with whatever it was given
+        # as output: a log file, never a pipe that would stay open.
+        boot = self.spawn("wineboot", ["wineboot", "--init"], extra_env=env)
+        try:
+            if boot.wait(timeout=180) != 0:
+                raise HarnessError("wineboot failed: see %s/logs/wineboot.log" % self.root)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("making the Wine prefix took over 180 s")
+        # Web addresses go to the same recorder as on Linux, registered as the
+        # prefix's handler of both schemes: the shell hands it the address
+        # exactly as the program gave it (Wine's own handler, winebrowser,
+        # would rewrite it on its way to xdg-open).
+        handler = "Z:" + os.path.join(self.root, "bin", "xdg-open").replace("/", "\\")
+        for scheme in ("http", "https"):
+            _run(["wine", "reg", "add", "HKCU\\Software\\Classes\\%s\\shell\\open\\command" % scheme,
+                  "/ve", "/d", '"%s" "%%1"' % handler, "/f"], env, timeout=60)
         self._wine_env = env
         return env
 
