@@ -207,11 +207,13 @@ class WindowsBoardTest(harness.E2ETestCase):
         prog, win = self.start()
         win.click(*SITE_BUTTON_3)
         harness.wait_until(lambda: len(self.env.opened_urls()) >= 2, 20, "two addresses opened")
-        portal, download = self.env.opened_urls()[:2]
-        self.assertEqual(portal, links["kPortalStartUrl"])
+        # The shell starts one handler per address and returns: the two run
+        # side by side, so the order they record in is not the order of the
+        # requests (that order is the links logic's, tested with a fake).
         # Wine's shell gives an address without a path its root "/" on the
         # way to the handler; the program hands over the bare host.
-        self.assertEqual(download.rstrip("/"), links["kDownloadPageUrl"])
+        opened = sorted(url.rstrip("/") for url in self.env.opened_urls())
+        self.assertEqual(opened, sorted([links["kPortalStartUrl"], links["kDownloadPageUrl"]]))
         self.close(prog, win)
 
 

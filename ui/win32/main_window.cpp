@@ -69,6 +69,27 @@ LRESULT CALLBACK hand_cursor_subclass(HWND hwnd, UINT message, WPARAM wparam, LP
   return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
+// True when a control of the same parent, lower in the drawing order (later
+// in the table), overlaps the row's rectangle.
+bool lies_over_siblings(const ControlRow& row) {
+  const RECT mine{row.left, row.top, row.left + row.width, row.top + row.height};
+  bool later = false;
+  for (const ControlRow& other : form_table()) {
+    if (&other == &row) {
+      later = true;
+      continue;
+    }
+    const bool same_parent = (other.parent == nullptr && row.parent == nullptr) ||
+                             (other.parent != nullptr && row.parent != nullptr &&
+                              std::string_view(other.parent) == row.parent);
+    if (!later || !same_parent || other.kind == ControlKind::timer) continue;
+    const RECT theirs{other.left, other.top, other.left + other.width, other.top + other.height};
+    RECT both;
+    if (IntersectRect(&both, &mine, &theirs)) return true;
+  }
+  return false;
+}
+
 // The headers' side padding that makes them as wide as the table says (so
 // that their boundaries fall under the grey bars), for the font the system
 // gave: the mean over the five headers of half what their text lacks.
@@ -216,7 +237,7 @@ void MainWindow::create_control(const ControlRow& row) {
       break;
     case ControlKind::transparent_label:
       window_class = transparent_label_class();
-      ex_style |= WS_EX_TRANSPARENT;
+      if (lies_over_siblings(row)) ex_style |= WS_EX_TRANSPARENT;
       break;
     case ControlKind::picture_box:
       window_class = PictureBox::window_class();

@@ -1,11 +1,58 @@
 #include "ui/win32/widgets/transparent_label.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "ui/win32/main_window.h"
 
 namespace sb {
 namespace {
+
+// The distance between lines: the font's own, or more where the form's face
+// is one whose lines stand further apart than its stand-ins' (微软雅黑: 10/7
+// of the character height, so that the banner's second line begins where
+// the frame's 20-pixel slide brings it into view).
+int line_pitch(HDC dc, const FontSpec& spec) {
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  int pitch = static_cast<int>(metrics.tmHeight);
+  if (spec.face != nullptr && std::string_view(spec.face) == "微软雅黑") {
+    const int height = spec.height < 0 ? -spec.height : spec.height;
+    pitch = std::max(pitch, (height * 10 + 6) / 7);
+  }
+  return pitch;
+}
+
+// Paragraphs (split at line breaks) wrapped at words from the top, each
+// wrapped line `pitch` pixels below the one before.
+void draw_wrapped(HDC dc, std::wstring_view text, const RECT& box, int pitch) {
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int font_height = std::max(1, static_cast<int>(metrics.tmHeight));
+  int top = box.top;
+  size_t start = 0;
+  while (start <= text.size() && top < box.bottom) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring_view::npos) end = text.size();
+    const std::wstring paragraph(text.substr(start, end - start));
+    RECT measure{box.left, 0, box.right, 0};
+    DrawTextW(dc, paragraph.c_str(), static_cast<int>(paragraph.size()), &measure,
+              DT_LEFT | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+    const int lines = std::max(1, static_cast<int>((measure.bottom - measure.top + font_height - 1) / font_height));
+    if (lines == 1) {
+      RECT line{box.left, top, box.right, top + pitch};
+      DrawTextW(dc, paragraph.c_str(), static_cast<int>(paragraph.size()), &line,
+                DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_TOP);
+    } else {
+      RECT block{box.left, top, box.right, box.bottom};
+      DrawTextW(dc, paragraph.c_str(), static_cast<int>(paragraph.size()), &block,
+                DT_LEFT | DT_NOPREFIX | DT_WORDBREAK | DT_TOP);
+    }
+    top += lines * pitch;
+    start = end + 2;
+  }
+}
 
 void paint_label(HWND hwnd, HDC dc, const FormControl& control) {
   const int length = GetWindowTextLengthW(hwnd);
@@ -30,9 +77,12 @@ void paint_label(HWND hwnd, HDC dc, const FormControl& control) {
   HGDIOBJ old_font = SelectObject(buffer, control.font);
   SetBkMode(buffer, TRANSPARENT);
   SetTextColor(buffer, control.text);
-  UINT format = DT_LEFT | DT_NOPREFIX;
-  format |= (control.row->flags & kWordWrap) != 0 ? DT_WORDBREAK | DT_TOP : DT_SINGLELINE | DT_VCENTER;
-  DrawTextW(buffer, text.c_str(), length, &client, format);
+  if ((control.row->flags & kWordWrap) != 0) {
+    draw_wrapped(buffer, std::wstring_view(text.c_str(), static_cast<size_t>(length)), client,
+                 line_pitch(buffer, control.row->font));
+  } else {
+    DrawTextW(buffer, text.c_str(), length, &client, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+  }
   SelectObject(buffer, old_font);
 
   BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
@@ -101,7 +151,10 @@ void nudge_window(HWND hwnd, int dy) {
   RECT r;
   GetWindowRect(hwnd, &r);
   MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  SetWindowPos(hwnd, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, r.left, r.top + dy, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  // The label draws the parent beneath it: the whole of both is redrawn.
+  RedrawWindow(GetParent(hwnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 }  // namespace sb

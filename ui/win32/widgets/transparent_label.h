@@ -4,9 +4,9 @@
 // parent paints itself into the label's buffer through WM_PRINTCLIENT) and
 // then draws only its text, with ampersands as they are: left-aligned,
 // wrapped at words from the top when the row says so, else one line centred
-// vertically. A label without text paints nothing, and it is
-// WS_EX_TRANSPARENT, so whatever lies beneath it shows (the chat badge under
-// 透明标签5). UI thread only.
+// vertically. A label without text paints nothing. A label that lies over
+// other controls (透明标签5 over the chat badge) is WS_EX_TRANSPARENT, so
+// that they show through it. UI thread only.
 #pragma once
 
 #ifndef NOMINMAX
