@@ -40,6 +40,10 @@ BOARD=(
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
+  wine wine64          # runs the Windows build's tests and benchmark
+  dpkg-dev             # windows-deps.sh: dpkg-source unpacks Debian source packages
+  googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
