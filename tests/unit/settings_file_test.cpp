@@ -6,14 +6,22 @@
 #include <vector>
 
 #include "audio/output_device_selector.h"
+#include "audio/settings_encoding.h"
 #include "audio_test_folder.h"
 
 namespace sb {
 namespace {
 
 using testing::TestFolder;
-using testing::read_file;
-using testing::write_file;
+
+// The file's text, in the platform's encoding on disk (UTF-8 on Linux, the
+// ANSI code page on Windows): these tests hold for both.
+void write_file(const std::filesystem::path& file, const std::string& text) {
+  testing::write_file(file, settings_text_to_file(text));
+}
+std::string read_file(const std::filesystem::path& file) {
+  return settings_text_from_file(testing::read_file(file));
+}
 
 struct ReadCase {
   const char* name;
@@ -117,7 +125,8 @@ TEST(SettingsWriteFile, CreatesTheFileAndReadsBack) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
   EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
-  EXPECT_EQ(read_file(file), "[设置]\n通道=3\n");
+  const std::string nl(settings_new_line());
+  EXPECT_EQ(read_file(file), "[设置]" + nl + "通道=3" + nl);
   EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "-1"));
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "-1");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
@@ -133,7 +142,7 @@ TEST(SettingsWriteFile, InterruptedWriteLeavesTheOldFile) {
     return false;
   };
   EXPECT_FALSE(write_profile_string(file, kSettingsSection, kDeviceKey, "7", crash));
-  EXPECT_EQ(read_file(file), old);
+  EXPECT_EQ(testing::read_file(file), settings_text_to_file(old));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
 
