@@ -41,6 +41,7 @@ TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  locales              # e2e under Wine: the zh_CN locale's source, compiled by the harness
   mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
   wine wine64          # runs the Windows build's tests and benchmark
   dpkg-dev             # windows-deps.sh: dpkg-source unpacks Debian source packages

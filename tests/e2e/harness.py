@@ -405,6 +405,14 @@ class Environment:
             return self._wine_env
         prefix = os.path.join(self.root, "wineprefix")
         os.mkdir(prefix, 0o700)
+        # Wine takes the unix side's character set for file names from the
+        # locale: without a real zh_CN.UTF-8 locale it falls back to ASCII
+        # and a name like 配置.ini cannot be made. The locale is compiled
+        # into the environment's own folder, the system's left as it is.
+        locales = os.path.join(self.root, "locale")
+        os.mkdir(locales)
+        _run(["localedef", "-i", "zh_CN", "-f", "UTF-8", os.path.join(locales, "zh_CN.UTF-8")],
+             self.env, timeout=120)
         env = dict(self.env)
         for var in ("SDL_AUDIODRIVER", "SDL_AUDIO_DEVICE", "LANG", "LANGUAGE"):
             env.pop(var, None)
@@ -413,6 +421,7 @@ class Environment:
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
             "LC_ALL": "zh_CN.UTF-8",
+            "LOCPATH": locales,
         })
         self.spawn("wineserver", ["wineserver", "--foreground", "--persistent"], extra_env=env)
         # wineboot leaves Wine's services running with whatever it was given
