@@ -43,7 +43,7 @@ TESTS=(
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
-  dpkg-dev             # make-deb.sh: dpkg-shlibdeps computes the .deb's dependencies
+  dpkg-dev             # make-deb.sh: dpkg-shlibdeps; windows-deps.sh: dpkg-source
   lintian              # e2e_install: checks the .deb
   desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
   appstream            # e2e_install: appstreamcli validates the AppStream metadata
@@ -52,6 +52,9 @@ TESTS=(
   dbus-daemon dbus-bin # e2e global shortcuts: a private session bus, dbus-send
   xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
   python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend
+  mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
+  wine wine64          # runs the Windows build's tests and benchmark
+  googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
