@@ -28,4 +28,10 @@ void register_program_hotkeys() {
   register_bindings(process_hotkey_registry(), click_handler_of);
 }
 
+void watch_hotkey_notice(std::function<void(const HotkeyNotice&)> show) {
+  watch_hotkey_status([show = std::move(show)](const HotkeyStatus& status) {
+    show(hotkey_notice(status, bound_key_codes()));
+  });
+}
+
 }  // namespace sb

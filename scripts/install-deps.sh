@@ -17,7 +17,8 @@ BOARD=(
   pkg-config           # finds SDL2, libmpg123 and libpng for CMake
   libgtest-dev         # CMake's configure step finds GoogleTest for every build
   libgmock-dev         # GoogleMock, linked with every test
-  qt6-base-dev         # the window, tray icon, timers, URL opening (Qt Widgets)
+  qt6-base-dev         # the window, tray icon, timers, URL opening (Qt Widgets);
+                       # Qt D-Bus for the desktop's global-shortcuts portal
   qt6-multimedia-dev   # the web button's click sound (QSoundEffect)
   qt6-qpa-plugins      # Qt's X11 and offscreen platform plugins
   libsdl2-dev          # the engine's audio output
@@ -41,6 +42,11 @@ TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
+  sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
+  dbus-daemon dbus-bin # e2e global shortcuts: a private session bus, dbus-send
+  xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
+  python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }

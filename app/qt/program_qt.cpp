@@ -27,6 +27,7 @@
 #include "ui/qt/shell/tray_icon.h"
 #include "ui/qt/shell/qt_ui_hand_over.h"
 #include "ui/qt/shell/widget_visibility.h"
+#include "ui/qt/shell/window_notice.h"
 #include "ui/qt/widgets/device_list.h"
 #include "ui/qt/widgets/volume_slider.h"
 
@@ -55,6 +56,7 @@ struct Program {
   std::unique_ptr<WidgetVisibility> visibility;
   std::unique_ptr<QtUiHandOver> hand_over;
   std::unique_ptr<Shell> shell;
+  std::unique_ptr<WindowNotice> notice;
   TrayIcon* tray = nullptr;
   Decorations* decorations = nullptr;
 
@@ -79,6 +81,9 @@ class WindowCreationSteps final : public CreationSteps {
 
   void register_hotkeys() override {
     register_program_hotkeys();
+    watch_hotkey_notice([notice = p_.notice.get()](const HotkeyNotice& said) {
+      notice->show(QString::fromStdString(said.line), QString::fromStdString(said.details));
+    });
   }
   void apply_visual_style() override { p_.window->apply_visual_style(); }
   void init_decorations() override { p_.decorations->init_decorations(); }
@@ -131,6 +136,7 @@ void run_program(int argc, char** argv) {
   if (list == nullptr) report_fatal_error(0, kWindowLoadFailed);
   program->devices = std::make_unique<DeviceListWidgetPort>(*list);
   program->visibility = std::make_unique<WidgetVisibility>(window);
+  program->notice = std::make_unique<WindowNotice>(window);
   program->hand_over = std::make_unique<QtUiHandOver>(*program->app);
   program->tray = new TrayIcon([](int kind) { handle_tray_event(kind); }, program->app);
   // A hidden window comes back by the tray icon or by F10; with neither a

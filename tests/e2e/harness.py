@@ -271,6 +271,41 @@ class Environment:
         self._procs.append((name, proc))
         return proc
 
+    def start_session_bus(self, timeout=10):
+        """Starts a private D-Bus session bus (dbus-daemon, ended by pid at
+        stop()) that activates nothing; returns its address. Children started
+        afterwards (programs, spawn) get it as DBUS_SESSION_BUS_ADDRESS."""
+        folder = os.path.join(self.root, "dbus")
+        os.mkdir(folder, 0o700)
+        socket = os.path.join(folder, "bus")
+        config = os.path.join(folder, "session.conf")
+        with open(config, "w") as f:
+            f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"\n'
+                    ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
+                    "<busconfig><type>session</type><listen>unix:path=%s</listen>"
+                    '<policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                    '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>\n' % socket)
+        proc = self.spawn("dbus-daemon", ["dbus-daemon", "--nofork", "--config-file=" + config])
+        address = "unix:path=" + socket
+        def answers():
+            if proc.poll() is not None:
+                raise HarnessError("dbus-daemon ended at start: see %s/logs/dbus-daemon.log"
+                                   % self.root)
+            return os.path.exists(socket) and _run(
+                ["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"], self.env,
+                check=False).strip() != ""
+        wait_until(answers, timeout, "the session bus to answer")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        return address
+
+    def bus_name_owned(self, name):
+        """Whether `name` has an owner on the session bus started above."""
+        out = _run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                    "string:" + name], self.env)
+        return "boolean true" in out
+
     def _start_x(self):
         read_fd, write_fd = os.pipe()
         try:

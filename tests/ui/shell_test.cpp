@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 #include <deque>
 #include <functional>
 #include <thread>
 
 #include "assets/embedded_blobs.h"
+#include "hotkeys/bindings.h"
+#include "hotkeys/linux/sampler_choice.h"
 #include "ui/shell/shell.h"
 #include "ui/qt/shell/tray_icon.h"
 #include "ui/qt/shell/qt_ui_hand_over.h"
 #include "ui/qt/shell/widget_visibility.h"
+#include "ui/qt/shell/window_notice.h"
 
 namespace sb {
 namespace {
@@ -187,6 +191,56 @@ TEST_F(ShellWidgetTest, IconlessBytesAddNoTrayIcon) {
   const unsigned char garbage[] = {1, 2, 3};
   tray.set(garbage, QStringLiteral("x"));
   EXPECT_FALSE(tray.shown());
+}
+
+// The chain from the keyboard source chosen to the window: the notice line
+// shows for X11 through XWayland and for no keyboard, not for X11 on its own
+// session or for the portal; when shown it grows the window and says why in
+// its tooltip, and an empty notice gives the room back.
+TEST_F(ShellWidgetTest, WindowNoticeShowsWhereTheKeysWorkOnlyWhenTheyAreNotGlobal) {
+  auto opens = [](bool works) {
+    return [works](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
+      if (works) return std::make_unique<NoKeyboardSampler>();
+      why = "refused";
+      return nullptr;
+    };
+  };
+  struct Case {
+    const char* name;
+    SessionType session;
+    bool x11, portal, evdev;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"x11 session", SessionType::x11, true, true, true, false},
+      {"portal on wayland", SessionType::wayland, true, true, false, false},
+      {"xwayland", SessionType::wayland, true, false, false, true},
+      {"no keyboard", SessionType::wayland, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setFixedSize(400, 490);
+    WindowNotice notice(window);
+    KeyboardSources sources{c.session, opens(c.x11), opens(c.portal), opens(c.evdev)};
+    KeyboardSourceSwitch chosen(keyboard_source_rows(sources), "", [&](const HotkeyStatus& s) {
+      const HotkeyNotice said = hotkey_notice(s, bound_key_codes());
+      notice.show(QString::fromStdString(said.line), QString::fromStdString(said.details));
+    });
+    const QLabel* line = window.findChild<QLabel*>(QString::fromLatin1(WindowNotice::kObjectName));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->isVisibleTo(&window), c.notice);
+    EXPECT_EQ(window.height() > 490, c.notice) << window.height();
+    if (c.notice) {
+      EXPECT_GE(line->geometry().top(), 490);
+      EXPECT_LE(line->geometry().bottom(), window.height());
+      EXPECT_FALSE(line->text().isEmpty());
+      EXPECT_TRUE(line->toolTip().contains(QStringLiteral("refused"))) << line->toolTip().toStdString();
+    }
+    notice.show({}, {});
+    EXPECT_FALSE(line->isVisibleTo(&window));
+    EXPECT_EQ(window.height(), 490);
+  }
 }
 
 }  // namespace
