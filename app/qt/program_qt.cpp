@@ -142,7 +142,8 @@ void run_program(int argc, char** argv) {
   // A hidden window comes back by the tray icon or by F10; with neither a
   // tray host nor keys seen in every application, F10 minimises instead.
   const auto can_call_back = [program] {
-    return program->tray->shown() && QSystemTrayIcon::isSystemTrayAvailable();
+    return (program->tray->shown() && QSystemTrayIcon::isSystemTrayAvailable()) ||
+           f10_reaches_a_hidden_window();
   };
   program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
                                            [] { release_engine(); }, can_call_back);

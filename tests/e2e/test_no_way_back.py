@@ -6,32 +6,16 @@ back, and the window says why F10 works only with the focus. With keys seen
 everywhere, F10 still hides and shows it, and nothing is said."""
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-# Where the notice lies over the title picture (window coordinates).
-NOTICE = (0, 296, 400, 52)
-# The session as the board reads it: Wayland, with no readable input devices
-# here, so it falls back to X11 through XWayland (keys seen with the focus).
-FOCUS_ONLY = {"XDG_SESSION_TYPE": "wayland"}
-FOCUS_ONLY_NOTE = "work only while a window of this program has the focus"
-
-
-def capture(win):
-    """The window's picture at 8 bits a channel (pixels() reads only 8-bit PPM)."""
-    data = subprocess.run(["import", "-window", str(win.id), "-depth", "8", "ppm:-"],
-                          env=win.env.env, capture_output=True, timeout=30, check=True).stdout
-    return harness.Image.from_ppm(data)
-
-
-def crop(image, region):
-    x, y, w, h = region
-    return b"".join(image.data[((y + r) * image.width + x) * 3:((y + r) * image.width + x + w) * 3]
-                    for r in range(h))
+# The keys through X11 in a Wayland session (XWayland): seen only while the
+# board has the focus, as the board judges it.
+FOCUS_ONLY = {"XDG_SESSION_TYPE": "wayland", "SB_KEYBOARD_SOURCE": "x11"}
+FOCUS_ONLY_NOTE = "work only while the board's window has the focus"
 
 
 class NoWayBackTest(harness.E2ETestCase):
@@ -64,25 +48,18 @@ class NoWayBackTest(harness.E2ETestCase):
             self.env.key_up("F10")
             time.sleep(0.1)  # a poll sees it up before the next press
 
-    def notice_region(self, win):
-        last = [None]
-
-        def steady():
-            now = crop(capture(win), NOTICE)
-            same, last[0] = now == last[0], now
-            return now if same else None
-        return harness.wait_until(steady, 15, "a steady picture of the title", 0.1)
-
     def test_with_keys_seen_only_with_the_focus_f10_minimises_and_the_window_says_why(self):
         self.assertEqual(self.env.tray_owner(), 0, "a tray host is running")
         global_prog, global_win = self.start_board()
-        plain_title = self.notice_region(global_win)
+        plain_height = global_win.geometry()[3]
         global_win.close()
         self.assertEqual(global_prog.wait_exit(), 0, global_prog.stderr())
 
         prog, win = self.start_board(FOCUS_ONLY)
         prog.wait_stderr(FOCUS_ONLY_NOTE)
-        self.assertTrue(self.notice_region(win) != plain_title, "no notice in the window")
+        # The notice is a line under the controls: the window grows by it.
+        harness.wait_until(lambda: win.geometry()[3] > plain_height, 10,
+                           "the notice in the window")
         self.press_f10_until(win, "Iconic")
         self.assertTrue(prog.running())
         # Back from the taskbar, as the user would bring it.
