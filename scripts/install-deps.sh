@@ -41,7 +41,12 @@ BOARD=(
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
+  libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  dpkg-dev             # make-deb.sh: dpkg-shlibdeps computes the .deb's dependencies
+  lintian              # e2e_install: checks the .deb
+  desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
+  appstream            # e2e_install: appstreamcli validates the AppStream metadata
   libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
   sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
   dbus-daemon dbus-bin # e2e global shortcuts: a private session bus, dbus-send

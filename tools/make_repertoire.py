@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Rebuilds every embedded clip, picture, the tray icon and the click sound
-under assets/data, byte for byte.
+under assets/data, and the desktop icons under packaging/linux/icons, byte for
+byte.
 
-    /usr/bin/python3 tools/make_repertoire.py [clips|pictures|misc ...] [--button N ...]
+    /usr/bin/python3 tools/make_repertoire.py [clips|pictures|misc|icons ...] [--button N ...]
 
 Needs lame, sox, espeak-ng, ImageMagick, qrencode, python3-numpy and
 libmpg123; the build itself needs none of them, the outputs are committed.
@@ -74,7 +75,7 @@ def make_clips(buttons, start=None):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("parts", nargs="*", default=["clips", "pictures", "misc"])
+    ap.add_argument("parts", nargs="*", default=["clips", "pictures", "misc", "icons"])
     ap.add_argument("--button", type=int, action="append", default=[])
     ap.add_argument("--start", type=int, help="resume the clips from this button, in table order")
     a = ap.parse_args()
@@ -86,6 +87,11 @@ def main():
     if "misc" in a.parts:
         from repertoire import misc
         misc.make_all(DATA)
+    if "icons" in a.parts:  # after misc: the 64 x 64 icon is the tray icon's own picture
+        from repertoire import misc
+        misc.desktop_icons(os.path.join(DATA, "tray_icon.ico"),
+                           os.path.join(ROOT, "packaging", "linux", "icons"))
+        print("desktop icons 64 x 64, 256 x 256")
 
 
 if __name__ == "__main__":

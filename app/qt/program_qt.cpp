@@ -35,6 +35,11 @@ namespace sb {
 namespace {
 
 constexpr const char* kWindowLoadFailed = "载入启动窗口失败";
+// The window's class (WM_CLASS "qinglan-soundboard") and its Wayland app id
+// name the menu entry (packaging/linux), so docks group the window with it,
+// however the program was started (the command is a link of another name).
+constexpr const char* kApplicationName = "qinglan-soundboard";
+constexpr const char* kDesktopFileName = "com.example.qinglan.soundboard";
 constexpr const char* kTrayTooltip = "青岚音效大师，按F10键打开/关闭";
 
 // Qt ends the process on its own (abort) when no platform can be opened, for
@@ -109,6 +114,8 @@ class WindowCreationSteps final : public CreationSteps {
 void run_program(int argc, char** argv) {
   auto* program = new Program;  // never destroyed, see Program
   const QtMessageHandler previous = qInstallMessageHandler(startup_message_handler);
+  QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationName));
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
   program->app = new QApplication(argc, argv);
   qInstallMessageHandler(previous);
   static QtFatalBox fatal_box;
@@ -116,9 +123,11 @@ void run_program(int argc, char** argv) {
 
   const std::filesystem::path dir = executable_directory();
   enter_directory(dir);
-  register_engine_binding(dir, [](int code, std::string_view message) {
-    report_fatal_error(code, message);
-  });
+  // Beside the program when its folder can be written, else per-user folders.
+  register_engine_binding(choose_program_folders(dir, platform_folder_probe()),
+                          [](int code, std::string_view message) {
+                            report_fatal_error(code, message);
+                          });
 
   init_process_state();
   // The exit clean-up is this program's own: it runs below, once the loop
