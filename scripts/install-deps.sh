@@ -26,6 +26,7 @@ BOARD=(
   libjpeg62-turbo-dev  # JPEG pictures
   libpng-dev           # PNG pictures
   libx11-dev           # hotkeys: the keyboard snapshot on X11
+  libxcb1-dev          # the program: noticing a lost display connection
   libxtst-dev          # e2e key presses and the hotkey benchmark (XTest)
   fonts-wqy-microhei   # a font for the Chinese captions
   xvfb xauth           # run.sh without a display: a virtual X display
