@@ -80,12 +80,8 @@ windows_layers() {
   stage "Windows build" bash scripts/build.sh build-windows \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DSB_MINGW_PREFIX="$prefix" ||
     return 1
-  # Not yet: the tests that read SDL's disk output while it plays. SDL 2.26
-  # opens that file on Windows without sharing, so nothing can read it before
-  # the device closes (an open issue of the Windows build).
-  stage "Windows under Wine: engine, e2e" \
-    ctest --test-dir build-windows --output-on-failure -j"$jobs" --no-tests=error \
-    -E '^(DiskOutput|Fixtures/EveryFormat)\.'
+  stage "Windows under Wine: unit, engine, e2e" \
+    ctest --test-dir build-windows --output-on-failure -j"$jobs" --no-tests=error
 }
 
 asan_layers() {
