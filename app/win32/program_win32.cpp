@@ -23,6 +23,7 @@
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
 #include "audio/playback.h"
+#include "audio/program_folders.h"
 #include "ui/shell/shell.h"
 #include "ui/win32/decorations/decorations_win32.h"
 #include "ui/win32/main_window.h"
@@ -98,9 +99,11 @@ void run_program(int, char**) {
   auto* program = new Program;  // never destroyed, see Program
   const std::filesystem::path dir = executable_directory();
   enter_directory(dir);
-  register_engine_binding(dir, [](int code, std::string_view message) {
-    report_fatal_error(code, message);
-  });
+  // Beside the program when its folder can be written, else per-user folders.
+  register_engine_binding(choose_program_folders(dir, platform_folder_probe()),
+                          [](int code, std::string_view message) {
+                            report_fatal_error(code, message);
+                          });
 
   init_process_state();
   // The exit clean-up is this program's own: it runs below, once the loop
