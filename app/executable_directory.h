@@ -7,8 +7,8 @@
 
 namespace sb {
 
-// Where the running executable lies, from /proc/self/exe (Linux). Empty when
-// the system does not say.
+// Where the running executable lies (/proc/self/exe on Linux, the module
+// file name on Windows). Empty when the system does not say.
 std::filesystem::path executable_directory();
 
 // Makes `dir` the process's current directory; false when that fails.

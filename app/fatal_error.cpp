@@ -1,6 +1,10 @@
 #include "app/fatal_error.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -15,7 +19,11 @@ std::atomic<bool> g_reported{false};
 // write(2) straight to the descriptor: no stream buffer to lose at _Exit.
 void write_stderr(std::string_view text) {
   while (!text.empty()) {
+#ifdef _WIN32
+    const int n = ::_write(2, text.data(), static_cast<unsigned>(text.size()));
+#else
     const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+#endif
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -44,7 +52,8 @@ void FatalBox::wait_for_end() {
 
 void install_fatal_box(FatalBox* box) { g_box.store(box); }
 
-void end_process_after_fatal_error() { std::_Exit(kFatalExitStatus); }
+// -1: all 32 bits set on Windows, 255 as Linux keeps only the low byte.
+void end_process_after_fatal_error() { std::_Exit(-1); }
 
 void report_fatal_error(int code, std::string_view message) {
   const std::string text = fatal_error_text(code, message);

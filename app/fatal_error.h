@@ -2,9 +2,10 @@
 //
 // report_fatal_error builds the box text, prints it on stderr, shows it in a
 // modal box (through the installed FatalBox) and ends the process with exit
-// status 255 (-1 in 32 bits). The exit clean-up does not run on this path.
-// It may be called from any thread, any number of times: the first report
-// is the one shown, later callers wait for the process to end.
+// status -1 (255 as Linux reports it, 0xFFFFFFFF on Windows). The exit
+// clean-up does not run on this path. It may be called from any thread, any
+// number of times: the first report is the one shown, later callers wait for
+// the process to end.
 #pragma once
 
 #include <string>
@@ -19,7 +20,11 @@ std::string fatal_error_text(int code, std::string_view message);
 // Title of the fatal-error box.
 inline constexpr std::string_view kFatalErrorTitle = "错误";
 // Exit status of the fatal path (-1 as the system reports it).
+#ifdef _WIN32
+inline constexpr int kFatalExitStatus = -1;
+#else
 inline constexpr int kFatalExitStatus = 255;
+#endif
 
 // Shows the fatal text to the user. show() is called at most once per
 // process, on the thread that reported; it returns when the user has

@@ -21,4 +21,10 @@ void register_program_hotkeys();
 // and at every change (an empty line: nothing to say). UI thread.
 void watch_hotkey_notice(std::function<void(const HotkeyNotice&)> show);
 
+// Whether F10 is seen whatever application has the focus (the desktop may
+// also have left it out of the keys it granted), so that it can bring back a
+// hidden window. As last reported to watch_hotkey_notice; false before.
+bool f10_reaches_a_hidden_window();
+bool f10_seen_everywhere(const HotkeyStatus& status);
+
 }  // namespace sb

@@ -4,7 +4,7 @@
 
 namespace sb {
 
-void* load_library(const std::string& path) {
+void* load_library(const std::filesystem::path& path) {
   // Local binding: the engine's symbols must not stand in for anyone else's.
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }

@@ -1,6 +1,7 @@
 // Seam for file attributes. The engine library file is marked hidden (and
 // nothing else) at every start. Linux has no hidden attribute, so its backend
-// sets nothing, but the step is still called. Failures are ignored.
+// sets nothing, but the step is still called; Windows sets FILE_ATTRIBUTE_HIDDEN
+// alone. Failures are ignored.
 #pragma once
 
 #include <filesystem>

@@ -29,8 +29,8 @@ void* LibraryEngine::resolve(Function f) {
   {
     std::lock_guard lock(load_mutex_);
     if (!library_) {
-      library_ = load_library((directory_ / kEngineLibraryName).string());
-      if (!library_) library_ = load_library(kEngineLibraryName);
+      library_ = load_library(directory_ / kEngineLibraryName);
+      if (!library_) library_ = load_library(std::filesystem::path(kEngineLibraryName));
     }
     if (library_) fn = library_symbol(library_, kFunctionNames[f]);
     if (fn) functions_[f].store(fn, std::memory_order_release);
@@ -41,8 +41,9 @@ void* LibraryEngine::resolve(Function f) {
   return fn;
 }
 
-// No stack-balance check after the calls: under the x86-64 System V convention
-// the caller removes the arguments, so a call cannot leave the stack unbalanced.
+// No stack-balance check after the calls: under the x86-64 conventions (System V
+// and Windows x64 alike) the caller removes the arguments, so a call cannot
+// leave the stack unbalanced.
 
 std::int32_t LibraryEngine::GetDeviceInfo(std::uint32_t device, DeviceInfo* info) {
   auto fn = bound<BASS_GetDeviceInfo_fn>(kGetDeviceInfo);

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "audio/settings_encoding.h"
+#include "audio/utf8_path.h"
+
 namespace sb {
 namespace {
 
@@ -107,9 +110,10 @@ Found find(const std::vector<Line>& lines, std::string_view section, std::string
   return found;
 }
 
-std::string_view line_ending_of(std::string_view text) {
+std::string_view line_ending_of(std::string_view text, std::string_view new_line) {
   const auto nl = text.find('\n');
-  if (nl != std::string_view::npos && nl > 0 && text[nl - 1] == '\r') return "\r\n";
+  if (nl == std::string_view::npos) return new_line;
+  if (nl > 0 && text[nl - 1] == '\r') return "\r\n";
   return "\n";
 }
 
@@ -131,7 +135,7 @@ std::optional<std::string> read_whole(const std::filesystem::path& file, bool& e
 }  // namespace
 
 std::filesystem::path settings_path(const std::filesystem::path& executable_dir) {
-  return executable_dir / kSettingsFileName;
+  return executable_dir / utf8_path(kSettingsFileName);
 }
 
 std::string profile_value(std::string_view text, std::string_view section, std::string_view key,
@@ -143,10 +147,11 @@ std::string profile_value(std::string_view text, std::string_view section, std::
 }
 
 std::string with_profile_value(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value) {
+                               std::string_view key, std::string_view value,
+                               std::string_view new_line) {
   const auto lines = split_lines(text);
   const auto found = find(lines, section, key);
-  const std::string_view eol = line_ending_of(text);
+  const std::string_view eol = line_ending_of(text, new_line);
   std::string out;
   out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
   if (found.key_line) {
@@ -174,22 +179,25 @@ std::string with_profile_value(std::string_view text, std::string_view section,
 std::string read_profile_string(const std::filesystem::path& file, std::string_view section,
                                 std::string_view key, std::string_view default_value) {
   bool exists = false;
-  const auto text = read_whole(file, exists);
-  if (!text) return std::string(default_value);
-  return profile_value(*text, section, key, default_value);
+  const auto bytes = read_whole(file, exists);
+  if (!bytes) return std::string(default_value);
+  return profile_value(settings_text_from_file(*bytes), section, key, default_value);
 }
 
 bool write_profile_string(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view value,
                           const FileCommitFn& commit) {
   bool exists = false;
-  const auto old_text = read_whole(file, exists);
+  const auto old_bytes = read_whole(file, exists);
   // A file that is there but unreadable would lose its other lines.
-  if (!old_text) return false;
-  const std::string new_text = with_profile_value(*old_text, section, key, value);
-  if (exists && new_text == *old_text) return true;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(new_text.data());
-  return write_via_temporary(file, {bytes, new_text.size()}, commit);
+  if (!old_bytes) return false;
+  const std::string old_text = settings_text_from_file(*old_bytes);
+  const std::string new_text =
+      with_profile_value(old_text, section, key, value, settings_new_line());
+  if (exists && new_text == old_text) return true;
+  const std::string new_bytes = settings_text_to_file(new_text);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(new_bytes.data());
+  return write_via_temporary(file, {bytes, new_bytes.size()}, commit);
 }
 
 }  // namespace sb

@@ -1,5 +1,7 @@
 // The settings file: a small INI reader and writer with profile-string
-// semantics, UTF-8 on this platform.
+// semantics. Names, keys and values are UTF-8 text here; the file itself is
+// in the platform's encoding (settings_encoding.h: UTF-8 on Linux, the ANSI
+// code page on Windows).
 //
 // Reading: a missing file, section or key gives the default. Section and key
 // names match without regard to ASCII case; blanks around names and values
@@ -41,9 +43,11 @@ bool write_profile_string(const std::filesystem::path& file, std::string_view se
                           const FileCommitFn& commit = commit_replacing);
 
 // New content of an INI text after setting section/key to value (pure; the
-// writer's core).
+// writer's core). Lines added to a text without any line ending end in
+// `new_line`; otherwise in the text's own.
 std::string with_profile_value(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value);
+                               std::string_view key, std::string_view value,
+                               std::string_view new_line = "\n");
 // Value of section/key in an INI text, or the default.
 std::string profile_value(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view default_value);

@@ -139,7 +139,14 @@ double percentile(std::vector<double> values, double p) {
 // From the start of play_clip's engine calls (create, play, volume) to the
 // end of the device callback that mixed the clip's first samples.
 void BM_PlayToFirstSample(benchmark::State& state) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // SDL's dummy driver unless the caller chose one.
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
+#ifdef _WIN32
+    ::_putenv_s("SDL_AUDIODRIVER", "dummy");
+#else
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+#endif
+  }
   ProbingBackend backend;
   Engine engine(backend);
   if (engine.init(-1, 44100) == 0) {

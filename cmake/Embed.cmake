@@ -10,8 +10,14 @@
 # Every path
 # is a dependency of the object file, so a changed file re-embeds.
 function(sb_embed_blobs target header)
-  set(asm "\t.section .note.GNU-stack,\"\",@progbits\n")
-  string(APPEND asm "\t.section .rodata.sb_blobs,\"a\",@progbits\n\t.balign 16\n")
+  # ELF (Linux) or PE/COFF (Windows): the section syntax differs, and COFF
+  # symbols carry no ELF type or size.
+  if(WIN32)
+    set(asm "\t.section .rdata$sb_blobs,\"dr\"\n\t.balign 16\n")
+  else()
+    set(asm "\t.section .note.GNU-stack,\"\",@progbits\n")
+    string(APPEND asm "\t.section .rodata.sb_blobs,\"a\",@progbits\n\t.balign 16\n")
+  endif()
   set(decls "")
   set(deps "")
   list(LENGTH ARGN n)
@@ -20,16 +26,20 @@ function(sb_embed_blobs target header)
     math(EXPR j "${i} + 1")
     list(GET ARGN ${i} name)
     list(GET ARGN ${j} path)
+    string(APPEND asm "\t.globl sb_blob_${name}\n")
+    if(NOT WIN32)
+      string(APPEND asm "\t.type sb_blob_${name}, @object\n")
+    endif()
     string(APPEND asm
-      "\t.globl sb_blob_${name}\n"
-      "\t.type sb_blob_${name}, @object\n"
       "sb_blob_${name}:\n"
       "\t.long 1\n"
       "\t.long .Lend_${name} - .Ldata_${name}\n"
       ".Ldata_${name}:\n"
       "\t.incbin \"${path}\"\n"
-      ".Lend_${name}:\n"
-      "\t.size sb_blob_${name}, . - sb_blob_${name}\n")
+      ".Lend_${name}:\n")
+    if(NOT WIN32)
+      string(APPEND asm "\t.size sb_blob_${name}, . - sb_blob_${name}\n")
+    endif()
     string(APPEND decls
       "extern \"C\" const unsigned char sb_blob_${name}[];\n"
       "inline AssetBlob blob_${name}() { return AssetBlob(sb_blob_${name}); }\n")

@@ -1,7 +1,10 @@
 #pragma once
-// The program's one hotkey registry, with the real backends: the keyboard
-// source chosen at creation, a precise QTimer, detached action threads; and
-// what the user must be told about where the keys work.
+// The program's one hotkey registry, with this platform's backends and
+// detached action threads. Linux (linux/process_hotkeys_linux.cpp): the
+// keyboard source chosen at creation, a precise QTimer, and what the user
+// must be told about where the keys work. Windows
+// (win32/process_hotkeys_win32.cpp): GetAsyncKeyState and a SetTimer timer
+// with the timer resolution raised.
 
 #include <functional>
 
@@ -13,7 +16,8 @@ namespace sb {
 // Created on the first call (start-up, UI thread) and never destroyed: the
 // timer is never stopped and detached action threads may outlive main().
 // The exit clean-up calls clear() to release the entries. The first
-// registration needs the QCoreApplication to exist.
+// registration is made on the thread that runs the event loop (on Linux the
+// QCoreApplication must exist by then).
 HotkeyRegistry& process_hotkey_registry();
 
 // Calls `listener` now with where the keys work, and again at every change

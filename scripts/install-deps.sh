@@ -27,6 +27,7 @@ BOARD=(
   libpng-dev           # PNG pictures
   libx11-dev           # hotkeys: the keyboard snapshot on X11
   libxi-dev            # hotkeys: raw key events, so an idle tick needs no round trip
+  libxcb1-dev          # the program: noticing a lost display connection
   libxtst-dev          # e2e key presses and the hotkey benchmark (XTest)
   fonts-wqy-microhei   # a font for the Chinese captions
   xvfb xauth           # run.sh without a display: a virtual X display
@@ -44,7 +45,8 @@ TESTS=(
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
-  dpkg-dev             # make-deb.sh: dpkg-shlibdeps computes the .deb's dependencies
+  locales              # e2e under Wine: the zh_CN locale's source, compiled by the harness
+  dpkg-dev             # make-deb.sh: dpkg-shlibdeps; windows-deps.sh: dpkg-source
   lintian              # e2e_install: checks the .deb
   desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
   appstream            # e2e_install: appstreamcli validates the AppStream metadata
@@ -53,6 +55,9 @@ TESTS=(
   dbus-daemon dbus-bin # e2e global shortcuts: a private session bus, dbus-send
   xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
   python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend
+  mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
+  wine wine64          # runs the Windows build's tests and benchmark
+  googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }

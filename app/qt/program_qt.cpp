@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/executable_directory.h"
 #include "app/creation_sequence.h"
 #include "app/qt/fatal_box_qt.h"
+#include "app/qt/process_endings.h"
 #include "app/fatal_error.h"
 #include "app/hotkey_wiring.h"
 #include "app/process_state.h"
@@ -145,16 +147,29 @@ void run_program(int argc, char** argv) {
   program->visibility = std::make_unique<WidgetVisibility>(window);
   program->notice = std::make_unique<WindowNotice>(window);
   program->hand_over = std::make_unique<QtUiHandOver>(*program->app);
-  program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
-                                           [] { release_engine(); });
-  install_shell(program->shell.get());
   program->tray = new TrayIcon([](int kind) { handle_tray_event(kind); }, program->app);
+  // A hidden window comes back by the tray icon or by F10; with neither a
+  // tray host nor keys seen in every application, F10 minimises instead.
+  const auto can_call_back = [program] {
+    return (program->tray->shown() && QSystemTrayIcon::isSystemTrayAvailable()) ||
+           f10_reaches_a_hidden_window();
+  };
+  program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
+                                           [] { release_engine(); }, can_call_back);
+  install_shell(program->shell.get());
   // The tray icon goes with the window.
   QObject::connect(program->app, &QGuiApplication::lastWindowClosed, program->tray,
                    &TrayIcon::remove);
   // The session's end asks the same close question as the close box.
   QObject::connect(program->app, &QGuiApplication::commitDataRequest, program->app,
                    [](QSessionManager&) { handle_close_query(); });
+  // Without one, the system's end signal takes the close box's path; the
+  // loop is told to end even when the window was hidden.
+  close_on_termination_signals([program] {
+    program->window->close();
+    QCoreApplication::quit();
+  });
+  end_on_lost_display();
 
   window.show();
   {

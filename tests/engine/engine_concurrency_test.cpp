@@ -21,7 +21,7 @@
 namespace {
 
 TEST(EngineConcurrency, ManyThreadsAtOnceKeepEveryRule) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sb::engine_test::set_env("SDL_AUDIODRIVER", "dummy");
   std::vector<std::vector<unsigned char>> clips;
   for (const char* name : {"mpeg1_44100_mono_cbr.mp3", "mpeg25_11025_mono_vbr_xing.mp3",
                            "mpeg2_16000_stereo_cbr.mp3"}) {
@@ -98,7 +98,7 @@ TEST(EngineConcurrency, ManyThreadsAtOnceKeepEveryRule) {
 // The bytes of a freed stream may be released at once, even while the
 // output is mixing: the sanitizer builds report any later read.
 TEST(EngineConcurrency, FreedStreamNeverReadsItsBytesAgain) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sb::engine_test::set_env("SDL_AUDIODRIVER", "dummy");
   const auto clip = sb::engine_test::fixture_bytes("mpeg2_22050_mono_cbr_info.mp3");
   std::mt19937 random(5);
   for (int32_t device : {0, 1}) {

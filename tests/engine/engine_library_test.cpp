@@ -1,6 +1,5 @@
 // The built library as the program meets it: loaded by file name, bound by
 // function name, on SDL's dummy driver.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,19 +13,20 @@ namespace {
 
 class Library : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  static void SetUpTestSuite() { sb::engine_test::set_env("SDL_AUDIODRIVER", "dummy"); }
   void TearDown() override { BASS_Free(); }
 };
 
 TEST_F(Library, ExportsTheEightFunctionsByName) {
-  void* library = ::dlopen(SB_ENGINE_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << ::dlerror();
+  std::string error;
+  void* library = sb::engine_test::load_library(SB_ENGINE_LIBRARY_FILE, &error);
+  ASSERT_NE(library, nullptr) << error;
   for (const char* name : {"BASS_GetDeviceInfo", "BASS_Init", "BASS_Free", "BASS_StreamCreateFile",
                            "BASS_ChannelPlay", "BASS_ChannelSetAttribute", "BASS_ChannelStop",
                            "BASS_StreamFree"}) {
-    EXPECT_NE(::dlsym(library, name), nullptr) << name;
+    EXPECT_NE(sb::engine_test::find_function(library, name), nullptr) << name;
   }
-  ::dlclose(library);
+  sb::engine_test::close_library(library);
 }
 
 TEST_F(Library, NumbersDevicesFromNoSoundThroughDefaultToTheListed) {

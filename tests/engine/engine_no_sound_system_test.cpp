@@ -9,7 +9,7 @@
 namespace {
 
 TEST(NoSoundSystem, OnlyTheNullDeviceExistsAndItStillPlays) {
-  ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  sb::engine_test::set_env("SDL_AUDIODRIVER", "no_such_driver");
   DeviceInfo info{};
   EXPECT_EQ(BASS_GetDeviceInfo(1, &info), 0);
   EXPECT_EQ(BASS_GetDeviceInfo(2, &info), 0);

@@ -1,6 +1,12 @@
 #include "engine_test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <process.h>
+#else
+#include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -100,14 +106,69 @@ double tone_power(const Stereo& audio, int channel, Span span, int rate, double 
   return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (n * n);
 }
 
+#ifdef _WIN32
+
+void set_env(const char* name, const char* value, bool overwrite) {
+  if (!overwrite && std::getenv(name) != nullptr) return;
+  // The C runtime keeps its own copy of the environment beside the
+  // process's: set both, whichever SDL reads.
+  ::_putenv_s(name, value);
+  ::SetEnvironmentVariableA(name, value);
+}
+
+void* load_library(const std::string& path, std::string* error) {
+  const std::wstring wide = std::filesystem::path(path).make_preferred().wstring();
+  HMODULE library = ::LoadLibraryW(wide.c_str());
+  if (library == nullptr && error != nullptr) {
+    *error = "LoadLibraryW failed with error " + std::to_string(::GetLastError());
+  }
+  return reinterpret_cast<void*>(library);
+}
+
+void* find_function(void* library, const char* name) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void close_library(void* library) { ::FreeLibrary(static_cast<HMODULE>(library)); }
+
+namespace {
+int process_id() { return ::_getpid(); }
+}  // namespace
+
+#else
+
+void set_env(const char* name, const char* value, bool overwrite) {
+  ::setenv(name, value, overwrite ? 1 : 0);
+}
+
+void* load_library(const std::string& path, std::string* error) {
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr && error != nullptr) *error = ::dlerror();
+  return library;
+}
+
+void* find_function(void* library, const char* name) { return ::dlsym(library, name); }
+
+void close_library(void* library) { ::dlclose(library); }
+
+namespace {
+int process_id() { return static_cast<int>(::getpid()); }
+}  // namespace
+
+#endif
+
 std::string use_disk_output() {
   const auto path = std::filesystem::temp_directory_path() /
-                    ("sb_engine_disk_" + std::to_string(::getpid()) + ".raw");
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+                    ("sb_engine_disk_" + std::to_string(process_id()) + ".raw");
+  set_env("SDL_AUDIODRIVER", "disk");
+  set_env("SDL_DISKAUDIOFILE", path.string().c_str());
+#ifndef _WIN32
   // The driver writes a block every 2 ms instead of at the pace of real
-  // time: the content is the same, the tests just finish sooner.
-  ::setenv("SDL_DISKAUDIODELAY", "2", 1);
+  // time: the content is the same, the tests just finish sooner. Not on
+  // Windows: there SDL 2.26 returns every variable in one shared buffer, and
+  // the driver reads this one after the file name, which then reads "2".
+  set_env("SDL_DISKAUDIODELAY", "2");
+#endif
   return path.string();
 }
 

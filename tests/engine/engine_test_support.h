@@ -49,6 +49,15 @@ double tone_power(const Stereo& audio, int channel, Span span, int rate, double 
 std::string use_disk_output();
 Stereo read_disk_output(const std::string& path);
 
+// The little of the operating system the tests need, on POSIX and Windows.
+// Sets a variable of this process's environment, where SDL reads it.
+void set_env(const char* name, const char* value, bool overwrite = true);
+// Loads a library by path (dlopen / LoadLibraryW); nullptr with *error set
+// on failure.
+void* load_library(const std::string& path, std::string* error);
+void* find_function(void* library, const char* name);  // dlsym / GetProcAddress
+void close_library(void* library);
+
 // Polls `done` until it holds or the deadline passes.
 bool wait_for(const std::function<bool()>& done,
               std::chrono::milliseconds deadline = std::chrono::seconds(20));

@@ -28,7 +28,10 @@ class FakeWindow final : public WindowVisibility {
     shown = s;
     writes.push_back(s);
   }
+  bool minimised() const override { return iconic; }
+  void set_minimised(bool m) override { iconic = m; }
   bool shown = true;
+  bool iconic = false;
   std::vector<bool> writes;
 };
 
@@ -70,6 +73,32 @@ TEST(ShellToggle, AWorkerOnlyQueuesTheToggleForTheUiThread) {
   EXPECT_FALSE(window.shown);
 }
 
+// No tray host and no keys seen outside the window: a hidden window could
+// not come back, so the toggle minimises and restores instead, and goes back
+// to hiding as soon as there is a way back again.
+TEST(ShellToggle, WithNoWayBackTheWindowIsMinimisedNeverHidden) {
+  FakeWindow window;
+  QueuedHandOver ui;
+  bool way_back = false;
+  Shell shell(window, ui, {}, [&] { return way_back; });
+  for (bool iconic : {true, false, true}) {
+    shell.toggle_main_window();
+    ui.drain();
+    EXPECT_TRUE(window.shown);
+    EXPECT_EQ(window.iconic, iconic);
+  }
+  EXPECT_TRUE(window.writes.empty());
+  way_back = true;
+  shell.toggle_main_window();
+  ui.drain();
+  EXPECT_FALSE(window.shown);
+  // Hidden while there was a way back, then the way went: it shows again.
+  way_back = false;
+  shell.toggle_main_window();
+  ui.drain();
+  EXPECT_TRUE(window.shown);
+}
+
 TEST(ShellTray, EveryEventKindTogglesAndADoubleClickEndsOpposite) {
   for (int kind : {int{kTrayLeftRelease}, int{kTrayDoubleClick}, int{kTrayContext}, 0, 42}) {
     FakeWindow window;
@@ -91,11 +120,13 @@ TEST(ShellTray, EveryEventKindTogglesAndADoubleClickEndsOpposite) {
   EXPECT_EQ(window.writes.size(), 3u);
 }
 
-TEST(ShellTray, QtActivationsGiveOneEventEachAndADoubleClickTwo) {
+TEST(ShellTray, QtActivationsGiveOneEventEachADoubleClickTwoAndOthersNone) {
   using V = std::vector<int>;
   EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Trigger), V{kTrayLeftRelease});
-  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::MiddleClick), V{kTrayLeftRelease});
   EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Context), V{kTrayContext});
+  // Neither is one of the three kinds: no tray event, no toggle.
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::MiddleClick), V{});
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Unknown), V{});
   // With the first click's Trigger this makes three toggles: the window ends
   // in the opposite state.
   EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::DoubleClick),

@@ -40,14 +40,14 @@ class MarkerBox final : public FatalBox {
   }
 };
 
-TEST(ReportFatalErrorDeathTest, PrintsShowsAndEndsWith255) {
+TEST(ReportFatalErrorDeathTest, PrintsShowsAndEndsWithMinusOne) {
   EXPECT_EXIT(
       {
         static MarkerBox box;
         install_fatal_box(&box);
         report_fatal_error(0, "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_Init”");
       },
-      testing::ExitedWithCode(255),
+      testing::ExitedWithCode(kFatalExitStatus),
       "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_Init”\r\n"
       "\\[box shown");
 }
@@ -58,7 +58,8 @@ TEST(ReportFatalErrorDeathTest, WithoutABoxTheTextGoesToStderrOnly) {
         install_fatal_box(nullptr);
         report_fatal_error(6, "调用DLL命令后发现堆栈错误");
       },
-      testing::ExitedWithCode(255), "错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误");
+      testing::ExitedWithCode(kFatalExitStatus),
+      "错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误");
 }
 
 // Reports racing on two threads: one box, then the end of the process.
@@ -83,7 +84,7 @@ TEST(ReportFatalErrorDeathTest, RacingReportsShowOneBoxAndEndTheProcess) {
         std::fprintf(stderr, "[main ran on]");
         std::_Exit(0);
       },
-      testing::ExitedWithCode(255), "^[^[]*\\[box shown\\][^[]*$");
+      testing::ExitedWithCode(kFatalExitStatus), "^[^[]*\\[box shown\\][^[]*$");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // A fresh, empty folder for one test, removed afterwards.
 #pragma once
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "audio/utf8_path.h"
 
 namespace sb::testing {
 
@@ -30,13 +36,16 @@ class TestFolder {
   TestFolder& operator=(const TestFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // `name` is UTF-8 text.
+  std::filesystem::path operator/(const std::string& name) const {
+    return path_ / utf8_path(name);
+  }
 
   // Names of everything in the folder.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(path_))
-      names.push_back(e.path().filename().string());
+      names.push_back(path_utf8(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }

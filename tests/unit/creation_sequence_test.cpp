@@ -8,6 +8,7 @@
 #include "tests/support/fake_engine.h"
 #include "audio/settings_file.h"
 #include "audio_test_folder.h"
+#include "app/hotkey_wiring.h"
 
 namespace sb {
 namespace {
@@ -122,6 +123,30 @@ TEST(CreationSequence, UsesPerUserFoldersWhenGiven) {
   EXPECT_TRUE(std::filesystem::is_empty(program));
   EXPECT_NE(std::find(log.begin(), log.end(), "register_hotkeys"), log.end())
       << "the library was not in place before the hotkeys";
+}
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+// F10 brings back a hidden window only when it is seen in every application
+// and, where the desktop grants the keys, when F10 is among them.
+TEST(HotkeyWiring, F10ReachesAHiddenWindowOnlyWhenSeenEverywhere) {
+  const auto status = [](HotkeyReach reach, bool by_desktop, std::vector<std::uint8_t> keys) {
+    HotkeyStatus s;
+    s.reach = reach;
+    s.granted_by_desktop = by_desktop;
+    for (auto k : keys) s.granted.push_back({k, "F"});
+    return s;
+  };
+  EXPECT_TRUE(f10_seen_everywhere(status(HotkeyReach::global, false, {})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::focus_only, false, {})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::none, false, {})));
+  EXPECT_TRUE(f10_seen_everywhere(status(HotkeyReach::global, true, {116, 121})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::global, true, {116, 117})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::global, true, {})));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "audio/library_engine.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,8 +9,25 @@
 
 #include "audio_test_folder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 namespace sb {
 namespace {
+
+// Whether the process has the library at `path` loaded now.
+bool is_loaded(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return ::GetModuleHandleW(path.c_str()) != nullptr;
+#else
+  void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (loaded) dlclose(loaded);  // drops only the reference taken just now
+  return loaded != nullptr;
+#endif
+}
 
 using testing::TestFolder;
 
@@ -43,12 +59,10 @@ TEST(EngineBinding, BindsEachFunctionByNameOnItsFirstCall) {
   const auto library = copy_probe(PROBE_FULL_DIR, folder);
   RecordingFatal fatal;
   LibraryEngine engine(folder.path(), fatal.handler());
-  EXPECT_EQ(dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded too early";
+  EXPECT_FALSE(is_loaded(library)) << "loaded too early";
 
   EXPECT_EQ(engine.Free(), 42);
-  void* loaded = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(loaded, nullptr);
-  if (loaded) dlclose(loaded);  // drops only the reference taken just now
+  EXPECT_TRUE(is_loaded(library));
 
   DeviceInfo info{};
   EXPECT_EQ(engine.GetDeviceInfo(2, &info), 0);
@@ -62,6 +76,20 @@ TEST(EngineBinding, BindsEachFunctionByNameOnItsFirstCall) {
   EXPECT_EQ(engine.ChannelStop(9), 10);
   EXPECT_EQ(engine.StreamFree(9), 11);
   EXPECT_EQ(engine.Free(), 42);  // reuses the bound address
+  EXPECT_TRUE(fatal.messages.empty());
+}
+
+// The program's folder may have any name: a Chinese one with a blank here.
+TEST(EngineBinding, FindsTheLibraryInAFolderWithAChineseName) {
+  TestFolder folder;
+  const auto program_dir = folder / "青岚 音效大师";
+  std::filesystem::create_directory(program_dir);
+  std::filesystem::copy_file(std::filesystem::path(PROBE_FULL_DIR) / "bass.dll",
+                             program_dir / "bass.dll");
+  RecordingFatal fatal;
+  LibraryEngine engine(program_dir, fatal.handler());
+  EXPECT_EQ(engine.Free(), 42);
+  EXPECT_TRUE(is_loaded(program_dir / "bass.dll"));
   EXPECT_TRUE(fatal.messages.empty());
 }
 

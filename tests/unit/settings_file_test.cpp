@@ -2,18 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "audio/output_device_selector.h"
+#include "audio/settings_encoding.h"
 #include "audio_test_folder.h"
 
 namespace sb {
 namespace {
 
 using testing::TestFolder;
-using testing::read_file;
-using testing::write_file;
+
+// The file's text, in the platform's encoding on disk (UTF-8 on Linux, the
+// ANSI code page on Windows): these tests hold for both.
+void write_file(const std::filesystem::path& file, const std::string& text) {
+  testing::write_file(file, settings_text_to_file(text));
+}
+std::string read_file(const std::filesystem::path& file) {
+  return settings_text_from_file(testing::read_file(file));
+}
 
 struct ReadCase {
   const char* name;
@@ -117,7 +128,8 @@ TEST(SettingsWriteFile, CreatesTheFileAndReadsBack) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
   EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
-  EXPECT_EQ(read_file(file), "[设置]\n通道=3\n");
+  const std::string nl(settings_new_line());
+  EXPECT_EQ(read_file(file), "[设置]" + nl + "通道=3" + nl);
   EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "-1"));
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "-1");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
@@ -133,19 +145,69 @@ TEST(SettingsWriteFile, InterruptedWriteLeavesTheOldFile) {
     return false;
   };
   EXPECT_FALSE(write_profile_string(file, kSettingsSection, kDeviceKey, "7", crash));
-  EXPECT_EQ(read_file(file), old);
+  EXPECT_EQ(testing::read_file(file), settings_text_to_file(old));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
 
-TEST(SettingsWriteFile, TemporaryLeftByAnEarlierCrashIsHarmless) {
+// An earlier run with this very process id (routine for process 1 or 2 in a
+// container) died between creating its temporary and moving it into place,
+// at any of its writes. The leftovers neither block the next write nor stay.
+TEST(SettingsWriteFile, TemporariesLeftByAnEarlierRunWithOurProcessIdAreHarmless) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
   write_file(file, "[设置]\n通道=2\n");
-  const auto stale = folder / (std::string(".") + kSettingsFileName + ".1.0.tmp");
-  write_file(stale, "[设置]\n通道=");
+  const std::string stem = std::string(".") + kSettingsFileName + "." + std::to_string(::getpid());
+  for (int call = 0; call < 256; ++call)
+    write_file(folder / (stem + "." + std::to_string(call) + ".tmp"), "[设置]\n通道=");
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "2");
   EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "4"));
   EXPECT_EQ(read_file(file), "[设置]\n通道=4\n");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+// A second copy writing while the first is about to move its temporary into
+// place must not take that temporary for a leftover.
+TEST(SettingsWriteFile, AnotherCopysCleanUpSparesATemporaryInUse) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  bool second_wrote = false;
+  const auto commit_after_another_copy = [&](const std::filesystem::path& temporary,
+                                             const std::filesystem::path& target) {
+    second_wrote = write_profile_string(file, kSettingsSection, kDeviceKey, "5");
+    return commit_replacing(temporary, target);
+  };
+  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "6",
+                                   commit_after_another_copy));
+  EXPECT_TRUE(second_wrote);
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "6");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+// A settings file that is a link to a file elsewhere: the link stays, the
+// file it names gets the new value, and nothing is left in either folder.
+TEST(SettingsWriteFile, ALinkIsWrittenThroughToItsTarget) {
+  TestFolder folder;
+  TestFolder elsewhere;
+  const auto file = settings_path(folder.path());
+  const auto real = elsewhere / "board.ini";
+  write_file(real, "[其他]\nk=v\n[设置]\n通道=2\n");
+  std::filesystem::create_symlink(real, file);
+  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(read_file(real), "[其他]\nk=v\n[设置]\n通道=3\n");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"board.ini"});
+
+  // A relative link, through a second link, to a file not made yet.
+  TestFolder chain;
+  std::filesystem::create_symlink("board.ini", chain / "middle.ini");
+  const auto second = settings_path(chain.path() / "sub");
+  std::filesystem::create_directory(chain.path() / "sub");
+  std::filesystem::create_symlink("../middle.ini", second);
+  EXPECT_TRUE(write_profile_string(second, kSettingsSection, kDeviceKey, "1"));
+  EXPECT_TRUE(std::filesystem::is_symlink(second));
+  EXPECT_TRUE(std::filesystem::is_symlink(chain / "middle.ini"));
+  EXPECT_EQ(read_file(chain / "board.ini"), "[设置]\n通道=1\n");
 }
 
 TEST(SettingsWriteFile, UnreadableTargetIsLeftAlone) {
@@ -172,15 +234,19 @@ TEST(SettingsWriteFile, ReadersNeverSeeATornFile) {
       --writers_left;
     });
   }
+  // The reads are judged after the writers are joined: a failed assertion
+  // here would leave joinable threads behind and end in std::terminate.
   int reads = 0;
-  while (writers_left > 0 || reads == 0) {
+  std::string torn;
+  while ((writers_left > 0 || reads == 0) && torn.empty()) {
     const std::string text = read_file(file);
     const std::string value = profile_value(text, kSettingsSection, kDeviceKey, "missing");
-    ASSERT_TRUE(value == "1" || value == "2") << text;
-    ASSERT_EQ(profile_value(text, "其他", "keep", ""), "this line");
+    if ((value != "1" && value != "2") || profile_value(text, "其他", "keep", "") != "this line")
+      torn = text.empty() ? "(empty file)" : text;
     ++reads;
   }
   for (auto& w : writers) w.join();
+  EXPECT_EQ(torn, "") << "after " << reads << " whole reads";
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
 

@@ -14,7 +14,9 @@
 extern "C" {
 #endif
 
-#if defined(SB_ENGINE_BUILDING)
+#if defined(SB_ENGINE_BUILDING) && defined(_WIN32)
+#define SB_ENGINE_API __declspec(dllexport)
+#elif defined(SB_ENGINE_BUILDING)
 #define SB_ENGINE_API __attribute__((visibility("default")))
 #else
 #define SB_ENGINE_API

@@ -1,0 +1,34 @@
+#include "hotkeys/process_hotkeys.h"
+
+#include "hotkeys/detached_thread_starter.h"
+#include "hotkeys/hotkey_reach.h"
+#include "hotkeys/win32/async_key_sampler.h"
+#include "hotkeys/win32/win32_timer_starter.h"
+
+namespace sb {
+namespace {
+
+struct ProcessHotkeys {
+  AsyncKeySampler sampler;
+  Win32TimerStarter timer;
+  DetachedThreadStarter threads;
+  HotkeyRegistry registry{sampler, timer, threads};
+};
+
+}  // namespace
+
+HotkeyRegistry& process_hotkey_registry() {
+  static ProcessHotkeys* const hotkeys = new ProcessHotkeys;  // never destroyed, see header
+  return hotkeys->registry;
+}
+
+// GetAsyncKeyState sees the keys whichever application has the focus, and
+// the source never changes: one call, at once.
+void watch_hotkey_status(std::function<void(const HotkeyStatus&)> listener) {
+  HotkeyStatus status;
+  status.source = "win32";
+  status.reach = HotkeyReach::global;
+  if (listener) listener(status);
+}
+
+}  // namespace sb

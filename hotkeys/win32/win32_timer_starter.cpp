@@ -1,0 +1,58 @@
+#include "hotkeys/win32/win32_timer_starter.h"
+
+#include <mmsystem.h>
+
+#include <mutex>
+#include <utility>
+
+namespace sb {
+namespace {
+
+// A windowless timer's callback gets only its id: the ticks are found here.
+// Timers tick on their own thread's loop, but starters on several threads
+// share this table, hence the lock (never held while a tick runs).
+std::mutex g_mutex;
+std::map<UINT_PTR, std::weak_ptr<std::function<void()>>>& ticks() {
+  static auto* table = new std::map<UINT_PTR, std::weak_ptr<std::function<void()>>>;
+  return *table;
+}
+
+// Any event id: a timer with no window gets a fresh id from the system.
+constexpr UINT_PTR kEventId = 6661;
+
+void CALLBACK on_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  std::shared_ptr<std::function<void()>> tick;
+  {
+    std::lock_guard lock(g_mutex);
+    const auto it = ticks().find(id);
+    if (it != ticks().end()) tick = it->second.lock();
+  }
+  if (tick) (*tick)();
+}
+
+}  // namespace
+
+bool Win32TimerStarter::start(int period_ms, std::function<void()> on_tick) {
+  if (period_ms <= 0 || !on_tick) return false;
+  if (!resolution_raised_) resolution_raised_ = ::timeBeginPeriod(1) == TIMERR_NOERROR;
+  auto tick = std::make_shared<std::function<void()>>(std::move(on_tick));
+  std::lock_guard lock(g_mutex);  // the new id is in the table before its first tick
+  const UINT_PTR id = ::SetTimer(nullptr, kEventId, static_cast<UINT>(period_ms), on_timer);
+  if (id == 0) return false;
+  ticks()[id] = tick;
+  timers_[id] = std::move(tick);
+  return true;
+}
+
+Win32TimerStarter::~Win32TimerStarter() {
+  {
+    std::lock_guard lock(g_mutex);
+    for (const auto& [id, tick] : timers_) {
+      ::KillTimer(nullptr, id);
+      ticks().erase(id);
+    }
+  }
+  if (resolution_raised_) ::timeEndPeriod(1);
+}
+
+}  // namespace sb

@@ -1,0 +1,37 @@
+#pragma once
+// TimerStarter on Win32: SetTimer with no window, so the ticks are delivered
+// by the calling thread's message loop (the UI thread's). While any timer of
+// this starter exists the system timer resolution is raised to 1 ms
+// (timeBeginPeriod): the default 15.6 ms tick would stretch a 10 ms period
+// to 15.6 ms and let short presses slip between two samples.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "hotkeys/timer_starter.h"
+
+namespace sb {
+
+class Win32TimerStarter final : public TimerStarter {
+ public:
+  Win32TimerStarter() = default;
+  Win32TimerStarter(const Win32TimerStarter&) = delete;
+  Win32TimerStarter& operator=(const Win32TimerStarter&) = delete;
+  // Kills its timers and gives the timer resolution back.
+  ~Win32TimerStarter() override;
+
+  // On the thread whose message loop is to run the ticks.
+  bool start(int period_ms, std::function<void()> on_tick) override;
+
+  // The ids of the timers started so far (for inspection).
+  std::size_t timer_count() const { return timers_.size(); }
+
+ private:
+  std::map<UINT_PTR, std::shared_ptr<std::function<void()>>> timers_;
+  bool resolution_raised_ = false;
+};
+
+}  // namespace sb

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# windows-deps.sh [--print-prefix]: builds the third-party libraries of the
+# Windows build for MinGW-w64 (x86_64, posix threads), statically, into a
+# prefix outside the checkout, and prints that prefix on its last line.
+#   SDL2                 Debian source package libsdl2 (audio output)
+#   libmpg123, libsyn123 Debian source package mpg123 (decoding, resampling)
+#   Google Benchmark     Debian source package benchmark (bench/ for Windows)
+#   GoogleTest, GMock    /usr/src/googletest (Debian package googletest)
+# Sources come only from the Debian archive the machine already uses: a
+# private deb-src list made from the machine's own Debian source list, with
+# private package lists, so the machine's own lists are never touched. Each
+# tarball is checked against the checksums in its .dsc.
+#
+# The prefix is SB_MINGW_PREFIX, else /var/cache/qinglan-mingw when that is
+# writable, else $XDG_CACHE_HOME/qinglan-mingw. A stamp in it records the
+# versions and the recipe (this script, the toolchain file, the compiler); a
+# run that finds a matching stamp does nothing and takes well under a second.
+# The build happens beside the prefix and replaces it only when complete.
+# Every failure ends with one line on stderr naming the failed step, and a
+# non-zero status; the logs of the step are kept and named.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+triplet=x86_64-w64-mingw32
+jobs=$(nproc)
+
+fail() { echo "windows-deps: $*" >&2; exit 1; }
+
+if [ -n "${SB_MINGW_PREFIX:-}" ]; then
+  prefix=$SB_MINGW_PREFIX
+elif mkdir -p /var/cache/qinglan-mingw 2>/dev/null && [ -w /var/cache/qinglan-mingw ]; then
+  prefix=/var/cache/qinglan-mingw
+else
+  prefix=${XDG_CACHE_HOME:-$HOME/.cache}/qinglan-mingw
+fi
+if [ "${1:-}" = --print-prefix ]; then echo "$prefix"; exit 0; fi
+
+for tool in $triplet-gcc-posix $triplet-g++-posix cmake ninja make apt-get dpkg-source \
+  sha256sum flock; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    fail "checking tools: $tool is missing (run scripts/install-deps.sh all)"
+done
+[ -f /usr/src/googletest/CMakeLists.txt ] ||
+  fail "checking tools: /usr/src/googletest is missing (Debian package googletest)"
+
+# The recipe: what the build depends on besides the fetched sources. Raise
+# RECIPE when a build option below changes, so that the next run rebuilds.
+RECIPE=3
+gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
+recipe=$( { echo "$RECIPE"; cat "$toolchain"; $triplet-g++-posix --version | head -n1;
+            echo "googletest $gtest_version"; } | sha256sum | cut -c1-16)
+stamp=$prefix/deps.stamp
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9 || fail "locking $prefix.lock failed"
+if [ -f "$stamp" ] && grep -qxF "recipe $recipe" "$stamp"; then
+  echo "windows-deps: up to date ($(grep -v '^recipe' "$stamp" | tr '\n' ' '))"
+  echo "$prefix"
+  exit 0
+fi
+
+began=$(date +%s)
+work=$prefix.work
+stage=$work/stage        # DESTDIR: files land in $stage$prefix
+rm -rf "$work"
+mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src" "$stage"
+log=$work/logs
+mkdir -p "$log"
+
+# run STEP COMMAND...: runs a step with its output in logs/STEP.log; on failure
+# says which step failed and where its log is.
+run() {
+  local step=$1
+  shift
+  if ! "$@" >"$log/$step.log" 2>&1; then
+    tail -n 15 "$log/$step.log" >&2
+    fail "step '$step' failed (exit status above; whole log: $log/$step.log)"
+  fi
+}
+
+# --- The private source list ------------------------------------------------
+# A copy of the machine's Debian list with deb-src instead of deb. deb822
+# (debian.sources) is Debian 12's form; the one-line form is also read.
+list=$work/apt/sources.list
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+  list=$work/apt/debian-src.sources
+  sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list"
+elif [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
+  sed -nE 's/^deb (.*)/deb-src \1/p' /etc/apt/sources.list >"$list"
+else
+  fail "making the source list: no Debian source list found in /etc/apt"
+fi
+apt_private=(-o "Dir::Etc::SourceList=$list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+  -o APT::Sandbox::User=root)
+echo "windows-deps: fetching the source packages libsdl2, mpg123 and benchmark from the Debian archive"
+run apt-update apt-get "${apt_private[@]}" update
+
+# apt-get source exits non-zero when a signature file (.asc) is missing from
+# the archive although everything else arrived: the .dsc check below decides.
+(cd "$work/src" && apt-get "${apt_private[@]}" source --download-only libsdl2 mpg123 benchmark) \
+  >"$log/apt-source.log" 2>&1 || true
+
+# check_dsc PACKAGE: checks every tarball of the package against the SHA-256
+# checksums of its .dsc; sets dsc to the .dsc's path.
+check_dsc() {
+  local package=$1 sum size name checked=0
+  dsc=$(find "$work/src" -maxdepth 1 -name "${package}_*.dsc" | head -n1)
+  [ -n "$dsc" ] || { tail -n 15 "$log/apt-source.log" >&2;
+    fail "step 'fetch $package' failed: no .dsc arrived (log: $log/apt-source.log)"; }
+  while read -r sum size name; do
+    case $name in *.asc) continue ;; esac
+    [ -f "$work/src/$name" ] ||
+      fail "step 'fetch $package' failed: $name, listed in $(basename "$dsc"), did not arrive"
+    echo "$sum  $work/src/$name" | sha256sum --check --quiet >/dev/null 2>&1 ||
+      fail "step 'check $package' failed: $name does not match the checksum in $(basename "$dsc")"
+    checked=$((checked + 1))
+  done < <(awk '/^Checksums-Sha256:/ {on=1; next} /^[^ ]/ {on=0} on && NF == 3 {print}' "$dsc")
+  [ "$checked" -gt 0 ] || fail "step 'check $package' failed: $(basename "$dsc") lists no files"
+}
+
+# unpack PACKAGE: extracts the checked source package (upstream tarball plus
+# Debian's patches); sets dir and version.
+unpack() {
+  local package=$1
+  check_dsc "$package"
+  version=$(awk '/^Version:/ {print $2; exit}' "$dsc")
+  dir=$work/src/$package
+  # The checksums were checked above; the signature is not (that needs a keyring).
+  run "unpack-$package" dpkg-source --no-check -x "$dsc" "$dir"
+}
+
+unpack libsdl2
+sdl_dir=$dir sdl_version=$version
+# SDL opens a file it writes on Windows without sharing it, so the engine
+# tests could not read the disk driver's output while it plays. Let readers in.
+rwops=$sdl_dir/src/file/SDL_rwops.c
+grep -q '(w_right) ? 0 : FILE_SHARE_READ' "$rwops" ||
+  fail "patch-sdl2: the file-sharing line of $rwops was not found (SDL changed?)"
+sed -i 's/(w_right) ? 0 : FILE_SHARE_READ/FILE_SHARE_READ/' "$rwops"
+unpack mpg123
+mpg_dir=$dir mpg_version=$version
+unpack benchmark
+bench_dir=$dir bench_version=$version
+
+# --- SDL2 ----------------------------------------------------------------------
+# All of SDL: a static SDL still carries its dynamic-API table, which names
+# the Windows video functions, so the subsystems can't be left out.
+echo "windows-deps: building SDL2 $sdl_version (about 1 min)"
+run sdl2-configure cmake -S "$sdl_dir" -B "$work/build-sdl2" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+run sdl2-build cmake --build "$work/build-sdl2" -j"$jobs"
+run sdl2-install env DESTDIR="$stage" cmake --install "$work/build-sdl2"
+
+# --- libmpg123 and libsyn123 --------------------------------------------------
+# Only the two libraries are built and installed: the player and libout123's
+# output modules are not needed (and some of them want Linux headers).
+echo "windows-deps: building libmpg123 and libsyn123 $mpg_version"
+mpg_build=$work/build-mpg123
+mkdir -p "$mpg_build"
+run mpg123-configure sh -c "cd '$mpg_build' && '$mpg_dir/configure' \
+  --host=$triplet CC=$triplet-gcc-posix --prefix='$prefix' \
+  --enable-static --disable-shared --with-cpu=x86-64 \
+  --with-audio=win32 --with-default-audio=win32 --disable-modules"
+run mpg123-build make -C "$mpg_build" -j"$jobs" \
+  src/libmpg123/libmpg123.la src/libsyn123/libsyn123.la
+run mpg123-install sh -c "set -e
+  install -d '$stage$prefix/lib/pkgconfig' '$stage$prefix/include'
+  install -m 644 '$mpg_build/src/libmpg123/.libs/libmpg123.a' \
+    '$mpg_build/src/libsyn123/.libs/libsyn123.a' '$stage$prefix/lib/'
+  install -m 644 '$mpg_build/src/libmpg123/mpg123.h' '$mpg_dir/src/libmpg123/fmt123.h' \
+    '$mpg_build/src/libsyn123/syn123.h' '$stage$prefix/include/'
+  install -m 644 '$mpg_build/libmpg123.pc' '$mpg_build/libsyn123.pc' \
+    '$stage$prefix/lib/pkgconfig/'"
+
+# --- GoogleTest and GMock, from Debian's own sources ------------------------
+echo "windows-deps: building GoogleTest $gtest_version"
+run googletest-configure cmake -S /usr/src/googletest -B "$work/build-googletest" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON
+run googletest-build cmake --build "$work/build-googletest" -j"$jobs"
+run googletest-install env DESTDIR="$stage" cmake --install "$work/build-googletest"
+
+# The upstream part of a Debian version: 1.7.1-1 -> 1.7.1 (Debian's build of
+# Google Benchmark takes its version from outside, as there is no git here).
+upstream_version() { local v=${1#*:}; echo "${v%-*}"; }
+
+# --- Google Benchmark --------------------------------------------------------
+echo "windows-deps: building Google Benchmark $bench_version"
+run benchmark-configure cmake -S "$bench_dir" -B "$work/build-benchmark" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+  -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LIBPFM=OFF -DBENCHMARK_INSTALL_DOCS=OFF \
+  -DGIT_VERSION="$(upstream_version "$bench_version")"
+run benchmark-build cmake --build "$work/build-benchmark" -j"$jobs"
+run benchmark-install env DESTDIR="$stage" cmake --install "$work/build-benchmark"
+
+[ -d "$stage$prefix" ] || fail "step 'install' failed: nothing was installed under $stage$prefix"
+printf 'libsdl2 %s\nmpg123 %s\nbenchmark %s\ngoogletest %s\nrecipe %s\n' \
+  "$sdl_version" "$mpg_version" "$bench_version" "$gtest_version" "$recipe" \
+  >"$stage$prefix/deps.stamp"
+# Replace the old prefix only now, whole.
+rm -rf "$prefix.old"
+[ ! -e "$prefix" ] || mv "$prefix" "$prefix.old"
+mv "$stage$prefix" "$prefix" || fail "step 'install' failed: moving the new prefix into place"
+rm -rf "$prefix.old" "$work"
+echo "windows-deps: built SDL2 $sdl_version, mpg123 $mpg_version, Google Benchmark" \
+  "$bench_version, GoogleTest $gtest_version in $(($(date +%s) - began)) s"
+echo "$prefix"

@@ -1,0 +1,81 @@
+// The Win32 seams below the window: the engine file's attributes at
+// deployment, the atomic replace keeping a file's attributes, and the
+// executable's folder under a Chinese name.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/executable_directory.h"
+#include "audio/atomic_file.h"
+#include "audio/engine_deployment.h"
+#include "audio_test_folder.h"
+
+namespace sb {
+namespace {
+
+using testing::TestFolder;
+using testing::read_file;
+using testing::write_file;
+
+DWORD attributes_of(const std::filesystem::path& file) {
+  return ::GetFileAttributesW(file.c_str());
+}
+
+std::span<const unsigned char> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+TEST(Win32Deployment, EngineFileIsHiddenAndNothingElseAtEveryStart) {
+  TestFolder folder;
+  const auto dll = folder / "bass.dll";
+  const std::string library = "MZ library bytes";
+  deploy_engine_library(folder.path(), bytes_of(library), platform_file_attributes());
+  EXPECT_EQ(read_file(dll), library);
+  EXPECT_EQ(attributes_of(dll), DWORD{FILE_ATTRIBUTE_HIDDEN});
+
+  // An older file marked otherwise: kept as it is, marked hidden only. A
+  // hidden file counts as existing.
+  ASSERT_TRUE(::SetFileAttributesW(dll.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+  deploy_engine_library(folder.path(), bytes_of("newer"), platform_file_attributes());
+  EXPECT_EQ(read_file(dll), library);
+  EXPECT_EQ(attributes_of(dll), DWORD{FILE_ATTRIBUTE_HIDDEN});
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"bass.dll"});
+}
+
+TEST(Win32AtomicFile, ReplacedFileKeepsItsAttributesAndAnExistingOneIsNeverReplaced) {
+  TestFolder folder;
+  const auto file = folder / "配置.ini";
+  write_file(file, "old");
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(write_via_temporary(file, bytes_of("new"), commit_replacing));
+  EXPECT_EQ(read_file(file), "new");
+  EXPECT_EQ(attributes_of(file) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+
+  EXPECT_FALSE(write_via_temporary(file, bytes_of("other"), commit_if_absent));
+  EXPECT_EQ(read_file(file), "new");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"配置.ini"});
+}
+
+TEST(Win32ExecutableDirectory, IsTheFolderOfTheRunningProgramAndAChineseFolderCanBeEntered) {
+  const auto dir = executable_directory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_TRUE(dir.is_absolute());
+  wchar_t module[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+  EXPECT_TRUE(std::filesystem::equivalent(dir / std::filesystem::path(module).filename(), module));
+
+  TestFolder folder;
+  const auto chinese = folder / "青岚 音效";
+  std::filesystem::create_directory(chinese);
+  const auto before = std::filesystem::current_path();
+  ASSERT_TRUE(enter_directory(chinese));
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), chinese));
+  write_file("here.txt", "x");  // relative: lands in the folder entered
+  EXPECT_EQ(read_file(chinese / "here.txt"), "x");
+  ASSERT_TRUE(enter_directory(before));
+  EXPECT_FALSE(enter_directory(folder / "没有"));
+}
+
+}  // namespace
+}  // namespace sb

@@ -1,0 +1,70 @@
+// The settings file on Chinese Windows: code page 936 bytes, as the system's
+// own profile-string functions and Notepad keep them. The test's environment
+// gives Wine that code page (a zh_CN.UTF-8 locale, see tests/CMakeLists.txt).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "audio/settings_file.h"
+#include "audio_test_folder.h"
+
+namespace sb {
+namespace {
+
+using testing::TestFolder;
+using testing::read_file;
+using testing::write_file;
+
+// 设置 and 通道 in code page 936.
+const std::string kSection936 = "\xC9\xE8\xD6\xC3";
+const std::string kKey936 = "\xCD\xA8\xB5\xC0";
+
+class ChineseWindowsSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::GetACP(), 936u) << "the test needs the Chinese ANSI code page: under Wine, "
+                                   "LANG=zh_CN.UTF-8 with that locale compiled (LOCPATH)";
+  }
+  TestFolder folder;
+  std::filesystem::path file = settings_path(folder.path());
+};
+
+TEST_F(ChineseWindowsSettings, WrittenFileIsCodePage936WithWindowsLineEnds) {
+  ASSERT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_EQ(read_file(file), "[" + kSection936 + "]\r\n" + kKey936 + "=3\r\n");
+  // The file name itself is 配置.ini, whatever the code page.
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"配置.ini"});
+}
+
+// A file saved in code page 936 by another tool reads back, and a write keeps
+// its other lines byte for byte.
+TEST_F(ChineseWindowsSettings, FileFromAnotherToolReadsBackAndKeepsItsLines) {
+  const std::string comment = "; \xD7\xA2\xCA\xCD\r\n";  // "; 注释"
+  write_file(file, comment + "[" + kSection936 + "]\r\n" + kKey936 + " = 5\r\n");
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "5");
+  ASSERT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "2"));
+  EXPECT_EQ(read_file(file), comment + "[" + kSection936 + "]\r\n" + kKey936 + "=2\r\n");
+}
+
+// The system's own profile-string functions as the other tool: each side
+// reads what the other wrote.
+TEST_F(ChineseWindowsSettings, TheSystemsProfileFunctionsAgree) {
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"\u8BBE\u7F6E", L"\u901A\u9053", L"4", file.c_str()));
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "4");
+
+  ASSERT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "7"));
+  wchar_t value[16] = {};
+  ::GetPrivateProfileStringW(L"\u8BBE\u7F6E", L"\u901A\u9053", L"", value, 16, file.c_str());
+  EXPECT_STREQ(value, L"7");
+}
+
+// A file saved as UTF-8 with a byte order mark stays UTF-8.
+TEST_F(ChineseWindowsSettings, Utf8FileWithByteOrderMarkStaysUtf8) {
+  write_file(file, "\xEF\xBB\xBF[设置]\r\n通道=1\r\n");
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "1");
+  ASSERT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "6"));
+  EXPECT_EQ(read_file(file), "\xEF\xBB\xBF[设置]\r\n通道=6\r\n");
+}
+
+}  // namespace
+}  // namespace sb
