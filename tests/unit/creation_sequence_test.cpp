@@ -13,7 +13,6 @@ namespace sb {
 namespace {
 
 using testing::TestFolder;
-using testing::write_file;
 
 void* const kWindow = reinterpret_cast<void*>(0x7a11);
 
@@ -87,7 +86,7 @@ TEST(CreationSequence, RunsTheElevenStepsInOrder) {
 
 TEST(CreationSequence, OpensTheStoredDevice) {
   TestFolder folder;
-  write_file(settings_path(folder.path()), "[设置]\n通道=3\n");
+  testing::write_settings(settings_path(folder.path()), "[设置]\n通道=3\n");
   std::vector<std::string> log;
   FakeEngine engine;
   engine.set_devices({{1, "a"}, {2, "b"}, {3, "c"}});
