@@ -45,6 +45,7 @@ TESTS=(
   wine wine64          # runs the Windows build's tests and benchmark
   dpkg-dev             # windows-deps.sh: dpkg-source unpacks Debian source packages
   googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
+  locales              # localedef: the Windows settings test runs Wine under a Chinese (936) code page
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
