@@ -5,19 +5,24 @@
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
 #include "audio/engine_deployment.h"
-#include "audio/settings_file.h"
 
 namespace sb {
 
 void creation_sequence(CreationSteps& steps, const CreationContext& context) {
   auto record = std::make_unique<DeviceInfo>();  // zeroed
-  deploy_engine_library(context.executable_dir, context.engine_library, context.attributes);
+  {
+    // A per-user engine folder may not exist yet (beside the executable this
+    // is a no-op); failures leave it to deployment and the binding.
+    std::error_code ec;
+    std::filesystem::create_directories(context.folders.engine_dir, ec);
+  }
+  deploy_engine_library(context.folders.engine_dir, context.engine_library, context.attributes);
   steps.register_hotkeys();
   steps.apply_visual_style();
   steps.init_decorations();
   steps.set_tray_icon();
   OutputDeviceSelector selector(context.engine, steps.device_list(),
-                                settings_path(context.executable_dir), steps.window_handle());
+                                context.folders.settings_file, steps.window_handle());
   selector.fill_device_list(*record);
   selector.open_output_device();
   context.playback.set_current_volume(1.0f);
@@ -27,7 +32,7 @@ void creation_sequence(CreationSteps& steps, const CreationContext& context) {
 }
 
 void creation_sequence(CreationSteps& steps) {
-  const CreationContext context{process_engine(), process_playback(), engine_directory(),
+  const CreationContext context{process_engine(), process_playback(), program_folders(),
                                 blob_engine_library().bytes(), platform_file_attributes()};
   creation_sequence(steps, context);
 }

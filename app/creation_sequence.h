@@ -21,6 +21,7 @@
 #include "audio/file_attributes.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
+#include "audio/program_folders.h"
 
 namespace sb {
 
@@ -41,7 +42,7 @@ class CreationSteps {
 struct CreationContext {
   EngineApi& engine;
   Playback& playback;
-  std::filesystem::path executable_dir;
+  ProgramFolders folders;  // where 配置.ini is read and the engine library deployed
   std::span<const unsigned char> engine_library;  // the embedded library's bytes
   FileAttributes& attributes;
 };

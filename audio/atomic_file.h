@@ -2,10 +2,19 @@
 // a torn or empty one: the bytes go to a fresh temporary file in the target's
 // folder, are flushed to disk, and the temporary is then moved into place.
 // A failure removes the temporary and leaves the target as it was. A file
-// that is replaced keeps its permission bits (on Windows its hidden, system
-// and archive attributes). Backends: atomic_file_posix.cpp (rename),
-// atomic_file_win32.cpp (MoveFileExW, written through).
-// Thread rules: plain functions; temporaries are unique per process and call.
+// that is replaced keeps its permission bits. A target that is a symbolic
+// link is written through: the file the link names is replaced, in its own
+// folder, and the link stays.
+//
+// Temporaries are named "." + the target's name + "." + a random token +
+// ".tmp" (temporary_names.h): a name taken already is never reused, so files
+// left by a process that died mid-write, even one with the same process id,
+// never block a later write. Each write first removes such leftovers of its
+// target; a temporary that a live writer still holds is never taken for one.
+// Backends: atomic_file_posix.cpp (rename), atomic_file_win32.cpp
+// (MoveFileExW, written through; a replaced file keeps its hidden, system
+// and archive attributes).
+// Thread rules: plain functions; any thread, any number of processes.
 #pragma once
 
 #include <filesystem>

@@ -12,7 +12,7 @@ namespace {
 // Set once at start-up, before any thread that plays sound exists; never
 // destroyed, so detached hotkey threads can use it until the process ends.
 LibraryEngine* g_engine = nullptr;
-std::filesystem::path* g_executable_dir = nullptr;
+ProgramFolders* g_folders = nullptr;
 
 [[noreturn]] void unregistered() {
   std::fputs("audio engine used before register_engine_binding\n", stderr);
@@ -21,10 +21,10 @@ std::filesystem::path* g_executable_dir = nullptr;
 
 }  // namespace
 
-void register_engine_binding(std::filesystem::path executable_dir, FatalHandler on_fatal) {
+void register_engine_binding(ProgramFolders folders, FatalHandler on_fatal) {
   if (g_engine) return;
-  g_executable_dir = new std::filesystem::path(executable_dir);
-  g_engine = new LibraryEngine(std::move(executable_dir), std::move(on_fatal));
+  g_folders = new ProgramFolders(std::move(folders));
+  g_engine = new LibraryEngine(g_folders->engine_dir, std::move(on_fatal));
 }
 
 EngineApi& process_engine() {
@@ -44,15 +44,18 @@ std::uint32_t current_stream() { return process_playback().current_stream(); }
 float current_volume() { return process_playback().current_volume(); }
 void set_current_volume(float volume) { process_playback().set_current_volume(volume); }
 
-const std::filesystem::path& engine_directory() {
-  if (!g_executable_dir) unregistered();
-  return *g_executable_dir;
+const ProgramFolders& program_folders() {
+  if (!g_folders) unregistered();
+  return *g_folders;
 }
 
 void switch_output_device(DeviceListPort& list, void* window) {
-  if (!g_executable_dir) unregistered();
-  OutputDeviceSelector(process_engine(), list, settings_path(*g_executable_dir), window)
-      .switch_output_device();
+  const auto& settings_file = program_folders().settings_file;
+  // A per-user settings folder may not exist yet; beside the executable this
+  // finds the folder there and does nothing.
+  std::error_code ec;
+  std::filesystem::create_directories(settings_file.parent_path(), ec);
+  OutputDeviceSelector(process_engine(), list, settings_file, window).switch_output_device();
 }
 
 void release_engine() { process_engine().Free(); }

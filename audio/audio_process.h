@@ -13,18 +13,20 @@
 #include "audio/engine_api.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
+#include "audio/program_folders.h"
 
 namespace sb {
 
-// executable_dir: where bass.dll and 配置.ini live. on_fatal: the program's
-// report_fatal_error (never returns).
-void register_engine_binding(std::filesystem::path executable_dir, FatalHandler on_fatal);
+// folders: where 配置.ini and bass.dll live (the engine is loaded from
+// folders.engine_dir). on_fatal: the program's report_fatal_error (never
+// returns).
+void register_engine_binding(ProgramFolders folders, FatalHandler on_fatal);
 
 EngineApi& process_engine();
 Playback& process_playback();
 
-// The folder given to register_engine_binding.
-const std::filesystem::path& engine_directory();
+// The folders given to register_engine_binding.
+const ProgramFolders& program_folders();
 
 // 组合框1's item-selected handler over the process-wide engine.
 void switch_output_device(DeviceListPort& list, void* window);

@@ -5,14 +5,14 @@
 
 namespace sb {
 
-std::filesystem::path engine_library_path(const std::filesystem::path& executable_dir) {
-  return executable_dir / kEngineLibraryName;
+std::filesystem::path engine_library_path(const std::filesystem::path& engine_dir) {
+  return engine_dir / kEngineLibraryName;
 }
 
-void deploy_engine_library(const std::filesystem::path& executable_dir,
+void deploy_engine_library(const std::filesystem::path& engine_dir,
                            std::span<const unsigned char> library_bytes,
                            FileAttributes& attributes) {
-  const auto path = engine_library_path(executable_dir);
+  const auto path = engine_library_path(engine_dir);
   std::error_code ec;
   // Any entry of that name counts, even a broken link: it is never replaced.
   const bool absent = std::filesystem::symlink_status(path, ec).type() ==

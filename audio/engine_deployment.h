@@ -1,4 +1,6 @@
-// Writes the embedded engine library beside the executable.
+// Writes the embedded engine library into the engine's folder: beside the
+// executable, or a per-user folder when that cannot be written (see
+// program_folders.h; the caller makes sure the folder exists).
 //
 // When no file of that exact name exists, the bytes are written to a
 // temporary file in the same folder and moved into place without replacing
@@ -17,9 +19,9 @@
 
 namespace sb {
 
-std::filesystem::path engine_library_path(const std::filesystem::path& executable_dir);
+std::filesystem::path engine_library_path(const std::filesystem::path& engine_dir);
 
-void deploy_engine_library(const std::filesystem::path& executable_dir,
+void deploy_engine_library(const std::filesystem::path& engine_dir,
                            std::span<const unsigned char> library_bytes,
                            FileAttributes& attributes);
 

@@ -1,10 +1,14 @@
 #pragma once
 // The program's one hotkey registry, with this platform's backends and
-// detached action threads. Linux (linux/process_hotkeys_linux.cpp): the
-// keyboard sampler chosen at creation (a note on stderr when the keys may not
-// work) and a precise QTimer. Windows (win32/process_hotkeys_win32.cpp):
-// GetAsyncKeyState and a SetTimer timer with the timer resolution raised.
+// detached action threads, and what the user must be told about where the
+// keys work. Linux (linux/process_hotkeys_linux.cpp): the keyboard source
+// chosen at creation and a precise QTimer. Windows
+// (win32/process_hotkeys_win32.cpp): GetAsyncKeyState and a SetTimer timer
+// with the timer resolution raised.
 
+#include <functional>
+
+#include "hotkeys/hotkey_reach.h"
 #include "hotkeys/hotkey_registry.h"
 
 namespace sb {
@@ -15,5 +19,10 @@ namespace sb {
 // registration is made on the thread that runs the event loop (on Linux the
 // QCoreApplication must exist by then).
 HotkeyRegistry& process_hotkey_registry();
+
+// Calls `listener` now with where the keys work, and again at every change
+// (the desktop granted keys, a source failed and the next one took over).
+// UI thread. A second listener replaces the first.
+void watch_hotkey_status(std::function<void(const HotkeyStatus&)> listener);
 
 }  // namespace sb

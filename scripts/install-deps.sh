@@ -17,7 +17,8 @@ BOARD=(
   pkg-config           # finds SDL2, libmpg123 and libpng for CMake
   libgtest-dev         # CMake's configure step finds GoogleTest for every build
   libgmock-dev         # GoogleMock, linked with every test
-  qt6-base-dev         # the window, tray icon, timers, URL opening (Qt Widgets)
+  qt6-base-dev         # the window, tray icon, timers, URL opening (Qt Widgets);
+                       # Qt D-Bus for the desktop's global-shortcuts portal
   qt6-multimedia-dev   # the web button's click sound (QSoundEffect)
   qt6-qpa-plugins      # Qt's X11 and offscreen platform plugins
   libsdl2-dev          # the engine's audio output
@@ -25,6 +26,7 @@ BOARD=(
   libjpeg62-turbo-dev  # JPEG pictures
   libpng-dev           # PNG pictures
   libx11-dev           # hotkeys: the keyboard snapshot on X11
+  libxcb1-dev          # the program: noticing a lost display connection
   libxtst-dev          # e2e key presses and the hotkey benchmark (XTest)
   fonts-wqy-microhei   # a font for the Chinese captions
   xvfb xauth           # run.sh without a display: a virtual X display
@@ -40,10 +42,19 @@ BOARD=(
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
+  libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  dpkg-dev             # make-deb.sh: dpkg-shlibdeps; windows-deps.sh: dpkg-source
+  lintian              # e2e_install: checks the .deb
+  desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
+  appstream            # e2e_install: appstreamcli validates the AppStream metadata
+  libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
+  sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
+  dbus-daemon dbus-bin # e2e global shortcuts: a private session bus, dbus-send
+  xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
+  python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend
   mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
   wine wine64          # runs the Windows build's tests and benchmark
-  dpkg-dev             # windows-deps.sh: dpkg-source unpacks Debian source packages
   googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
   locales              # localedef: the Windows settings test runs Wine under a Chinese (936) code page
 )

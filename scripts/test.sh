@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds, and runs every test layer
-# (unit, engine, ui, e2e), then the unit and engine layers under
-# AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests
-# under ThreadSanitizer. Every stage runs even when an earlier one failed, so
-# one run shows all failures; the exit status is 0 only if all passed.
-# Build folders: build, build-asan, build-tsan (reused by the next run).
+# (unit, engine, ui, e2e), then the Windows build's layers under Wine, then
+# the unit and engine layers under AddressSanitizer + UndefinedBehaviorSanitizer
+# and the concurrency tests under ThreadSanitizer. Every stage runs even when
+# an earlier one failed, so one run shows all failures; the exit status is 0
+# only if all passed.
+# Build folders: build, build-windows, build-asan, build-tsan (reused by the
+# next run).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 began=$(date +%s)
@@ -66,6 +68,22 @@ main_layers() {
     ctest --test-dir build --output-on-failure -j"$jobs" --no-tests=error
 }
 
+# The Windows build (MinGW-w64, cross-compiled) and its tests under Wine. The
+# libraries it links are built from Debian's source packages by
+# windows-deps.sh here rather than by install-deps.sh: that script only
+# installs packages, and a failure to fetch or build them fails this stage
+# alone, not the Linux layers.
+windows_layers() {
+  local prefix
+  stage "Windows libraries (MinGW-w64)" bash scripts/windows-deps.sh || return 1
+  prefix=$(bash scripts/windows-deps.sh --print-prefix)
+  stage "Windows build" bash scripts/build.sh build-windows \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DSB_MINGW_PREFIX="$prefix" ||
+    return 1
+  stage "Windows under Wine: unit, engine, e2e" \
+    ctest --test-dir build-windows --output-on-failure -j"$jobs" --no-tests=error
+}
+
 asan_layers() {
   local prefix
   prefix=$(ASAN_OPTIONS=detect_leaks=0 sanitizer_prefix address,undefined) ||
@@ -99,6 +117,7 @@ tsan_layers() {
 }
 
 main_layers || true
+windows_layers || true
 asan_layers || true
 tsan_layers || true
 

@@ -46,7 +46,7 @@ done
 
 # The recipe: what the build depends on besides the fetched sources. Raise
 # RECIPE when a build option below changes, so that the next run rebuilds.
-RECIPE=2
+RECIPE=3
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
 recipe=$( { echo "$RECIPE"; cat "$toolchain"; $triplet-g++-posix --version | head -n1;
             echo "googletest $gtest_version"; } | sha256sum | cut -c1-16)
@@ -134,6 +134,12 @@ unpack() {
 
 unpack libsdl2
 sdl_dir=$dir sdl_version=$version
+# SDL opens a file it writes on Windows without sharing it, so the engine
+# tests could not read the disk driver's output while it plays. Let readers in.
+rwops=$sdl_dir/src/file/SDL_rwops.c
+grep -q '(w_right) ? 0 : FILE_SHARE_READ' "$rwops" ||
+  fail "patch-sdl2: the file-sharing line of $rwops was not found (SDL changed?)"
+sed -i 's/(w_right) ? 0 : FILE_SHARE_READ/FILE_SHARE_READ/' "$rwops"
 unpack mpg123
 mpg_dir=$dir mpg_version=$version
 unpack benchmark

@@ -8,6 +8,10 @@ tags, junk and tails those clips carry. manifest.txt lists, per file: name,
 left Hz, right Hz, and the seconds of loud tone that lame's own decoder gets
 out of the file (the tone's length, or less where the file was cut).
 
+A second set, lengths.txt, holds a tone at every MPEG rate from 8 to 48 kHz,
+each with and without the Info header: name, rate, and the tone's length in
+samples (what a gapless decoder gives back from the file with the header).
+
 Deterministic: same lame, same bytes. Run: python3 tools/engine_fixtures.py
 """
 import math
@@ -180,6 +184,32 @@ def main():
     starts = frame_starts(no_info)
     cut = starts[len(starts) * 3 // 4]
     add("cut_last_frame.mp3", no_info[:cut + 100], 1000, 1000, reference=no_info[:cut])
+
+    # Lengths: every MPEG rate (MPEG-2.5, 2 and 1), mono, with the Info
+    # header and without (-t); 0.37 s is no whole number of frames anywhere.
+    # Bitrates give frames of over 300 bytes: lame leaves the header out of
+    # frames too small to hold it.
+    lengths = []
+    bitrates = {8000: 40, 11025: 48, 12000: 56, 16000: 80, 22050: 96, 24000: 112,
+                32000: 80, 44100: 96, 48000: 112}
+    for rate, kbps in bitrates.items():
+        for info in (True, False):
+            name = "len_%d_%s.mp3" % (rate, "info" if info else "noinfo")
+            with tempfile.TemporaryDirectory() as tmp:
+                wav = os.path.join(tmp, "in.wav")
+                mp3 = os.path.join(tmp, "out.mp3")
+                tone_wav(wav, rate, 0.37, 440, 440, 1)
+                args = ["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", str(kbps)]
+                subprocess.run(args + ([] if info else ["-t"]) + [wav, mp3], check=True)
+                with open(mp3, "rb") as f:
+                    data = f.read()
+            with open(os.path.join(OUT, name), "wb") as f:
+                f.write(data)
+            lengths.append((name, rate, int(round(rate * 0.37))))
+    with open(os.path.join(OUT, "lengths.txt"), "w") as f:
+        f.write("# name rate tone_samples\n")
+        for name, rate, samples in lengths:
+            f.write(f"{name} {rate} {samples}\n")
 
     with open(os.path.join(OUT, "manifest.txt"), "w") as f:
         f.write("# name left_hz right_hz seconds\n")

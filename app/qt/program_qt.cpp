@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/executable_directory.h"
 #include "app/creation_sequence.h"
 #include "app/qt/fatal_box_qt.h"
+#include "app/qt/process_endings.h"
 #include "app/fatal_error.h"
 #include "app/hotkey_wiring.h"
 #include "app/process_state.h"
@@ -25,6 +27,7 @@
 #include "ui/qt/shell/tray_icon.h"
 #include "ui/qt/shell/qt_ui_hand_over.h"
 #include "ui/qt/shell/widget_visibility.h"
+#include "ui/qt/shell/window_notice.h"
 #include "ui/qt/widgets/device_list.h"
 #include "ui/qt/widgets/volume_slider.h"
 
@@ -32,6 +35,11 @@ namespace sb {
 namespace {
 
 constexpr const char* kWindowLoadFailed = "载入启动窗口失败";
+// The window's class (WM_CLASS "qinglan-soundboard") and its Wayland app id
+// name the menu entry (packaging/linux), so docks group the window with it,
+// however the program was started (the command is a link of another name).
+constexpr const char* kApplicationName = "qinglan-soundboard";
+constexpr const char* kDesktopFileName = "com.example.qinglan.soundboard";
 constexpr const char* kTrayTooltip = "青岚音效大师，按F10键打开/关闭";
 
 // Qt ends the process on its own (abort) when no platform can be opened, for
@@ -53,6 +61,7 @@ struct Program {
   std::unique_ptr<WidgetVisibility> visibility;
   std::unique_ptr<QtUiHandOver> hand_over;
   std::unique_ptr<Shell> shell;
+  std::unique_ptr<WindowNotice> notice;
   TrayIcon* tray = nullptr;
   Decorations* decorations = nullptr;
 
@@ -77,6 +86,9 @@ class WindowCreationSteps final : public CreationSteps {
 
   void register_hotkeys() override {
     register_program_hotkeys();
+    watch_hotkey_notice([notice = p_.notice.get()](const HotkeyNotice& said) {
+      notice->show(QString::fromStdString(said.line), QString::fromStdString(said.details));
+    });
   }
   void apply_visual_style() override { p_.window->apply_visual_style(); }
   void init_decorations() override { p_.decorations->init_decorations(); }
@@ -102,6 +114,8 @@ class WindowCreationSteps final : public CreationSteps {
 void run_program(int argc, char** argv) {
   auto* program = new Program;  // never destroyed, see Program
   const QtMessageHandler previous = qInstallMessageHandler(startup_message_handler);
+  QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationName));
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
   program->app = new QApplication(argc, argv);
   qInstallMessageHandler(previous);
   static QtFatalBox fatal_box;
@@ -109,9 +123,11 @@ void run_program(int argc, char** argv) {
 
   const std::filesystem::path dir = executable_directory();
   enter_directory(dir);
-  register_engine_binding(dir, [](int code, std::string_view message) {
-    report_fatal_error(code, message);
-  });
+  // Beside the program when its folder can be written, else per-user folders.
+  register_engine_binding(choose_program_folders(dir, platform_folder_probe()),
+                          [](int code, std::string_view message) {
+                            report_fatal_error(code, message);
+                          });
 
   init_process_state();
   // The exit clean-up is this program's own: it runs below, once the loop
@@ -129,17 +145,31 @@ void run_program(int argc, char** argv) {
   if (list == nullptr) report_fatal_error(0, kWindowLoadFailed);
   program->devices = std::make_unique<DeviceListWidgetPort>(*list);
   program->visibility = std::make_unique<WidgetVisibility>(window);
+  program->notice = std::make_unique<WindowNotice>(window);
   program->hand_over = std::make_unique<QtUiHandOver>(*program->app);
-  program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
-                                           [] { release_engine(); });
-  install_shell(program->shell.get());
   program->tray = new TrayIcon([](int kind) { handle_tray_event(kind); }, program->app);
+  // A hidden window comes back by the tray icon or by F10; with neither a
+  // tray host nor keys seen in every application, F10 minimises instead.
+  const auto can_call_back = [program] {
+    return (program->tray->shown() && QSystemTrayIcon::isSystemTrayAvailable()) ||
+           f10_reaches_a_hidden_window();
+  };
+  program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
+                                           [] { release_engine(); }, can_call_back);
+  install_shell(program->shell.get());
   // The tray icon goes with the window.
   QObject::connect(program->app, &QGuiApplication::lastWindowClosed, program->tray,
                    &TrayIcon::remove);
   // The session's end asks the same close question as the close box.
   QObject::connect(program->app, &QGuiApplication::commitDataRequest, program->app,
                    [](QSessionManager&) { handle_close_query(); });
+  // Without one, the system's end signal takes the close box's path; the
+  // loop is told to end even when the window was hidden.
+  close_on_termination_signals([program] {
+    program->window->close();
+    QCoreApplication::quit();
+  });
+  end_on_lost_display();
 
   window.show();
   {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace sb::engine {
 namespace {
@@ -19,7 +20,25 @@ constexpr uint32_t kMaxRate = 192000;
 
 Engine::Engine(DeviceBackend& backend) : backend_(backend) {}
 
-Engine::~Engine() { free(); }
+Engine::~Engine() {
+  free();
+  delete published_.load();
+}
+
+std::unique_ptr<const Engine::Snapshot> Engine::publish_locked() {
+  auto fresh = std::make_unique<Snapshot>();
+  fresh->reserve(streams_.size());
+  for (const auto& entry : streams_) fresh->push_back(entry.second.get());
+  return std::unique_ptr<const Snapshot>(published_.exchange(fresh.release()));
+}
+
+void Engine::wait_for_mixer() const {
+  // The list was swapped before this load: a mix that starts after it sees
+  // the new list. Only a mix already running may hold the old one.
+  const uint64_t seen = mix_seq_.load();
+  if (seen % 2 == 0) return;
+  while (mix_seq_.load(std::memory_order_acquire) == seen) std::this_thread::yield();
+}
 
 const char* Engine::intern(const std::string& name) {
   for (const std::string& known : names_) {
@@ -80,15 +99,15 @@ int32_t Engine::init(int32_t device, uint32_t freq) {
     if (index >= outputs_->size()) return 0;
     choice.kind = OutputChoice::Kind::named;
     choice.name = (*outputs_)[index];
+    // Names are interned: twins share one pointer.
+    choice.occurrence = static_cast<int>(
+        std::count(outputs_->begin(), outputs_->begin() + static_cast<std::ptrdiff_t>(index),
+                   (*outputs_)[index]));
   }
-  // The output thread only touches these once the output runs; sized here so
-  // that mixing a block allocates nothing in the usual case.
-  mixing_.reserve(64);
-  scratch_.resize(2 * 4096);
   std::unique_ptr<Output> output = backend_.open(choice, static_cast<int>(freq), *this);
   if (!output) return 0;
-  output_ = std::move(output);
   std::lock_guard table(table_mutex_);
+  output_ = std::move(output);
   open_ = true;
   rate_ = static_cast<int>(freq);
   ++session_;
@@ -97,15 +116,20 @@ int32_t Engine::init(int32_t device, uint32_t freq) {
 
 int32_t Engine::free() {
   std::lock_guard lock(device_mutex_);
-  if (!output_) return 0;
   std::unordered_map<uint32_t, std::shared_ptr<Stream>> streams;
+  std::unique_ptr<Output> output;
+  std::unique_ptr<const Snapshot> old;
   {
     std::lock_guard table(table_mutex_);
+    if (!output_) return 0;
     open_ = false;
     streams.swap(streams_);
+    old = publish_locked();
+    output = std::move(output_);
   }
+  wait_for_mixer();
   for (auto& entry : streams) entry.second->release();
-  output_.reset();
+  output.reset();
   return 1;
 }
 
@@ -130,16 +154,23 @@ uint32_t Engine::create_stream(int32_t mem, const void* file, uint64_t offset, u
   auto stream = Stream::create(static_cast<const unsigned char*>(file) + offset,
                                static_cast<std::size_t>(length), rate);
   if (!stream) return 0;
-  std::lock_guard table(table_mutex_);
-  if (!open_ || session != session_) {
-    stream->release();
-    return 0;
+  uint32_t handle = 0;
+  std::unique_ptr<const Snapshot> old;
+  {
+    std::lock_guard table(table_mutex_);
+    if (!open_ || session != session_) {
+      stream->release();
+      return 0;
+    }
+    do {
+      ++last_handle_;
+    } while (last_handle_ == 0 || streams_.count(last_handle_) != 0);
+    streams_.emplace(last_handle_, std::move(stream));
+    handle = last_handle_;
+    old = publish_locked();
   }
-  do {
-    ++last_handle_;
-  } while (last_handle_ == 0 || streams_.count(last_handle_) != 0);
-  streams_.emplace(last_handle_, std::move(stream));
-  return last_handle_;
+  wait_for_mixer();
+  return handle;
 }
 
 std::shared_ptr<Stream> Engine::find(uint32_t handle) {
@@ -151,7 +182,10 @@ std::shared_ptr<Stream> Engine::find(uint32_t handle) {
 
 int32_t Engine::play(uint32_t handle, int32_t restart) {
   auto stream = find(handle);
-  return stream && stream->play(restart != 0) ? 1 : 0;
+  if (!stream || !stream->play(restart != 0)) return 0;
+  std::lock_guard table(table_mutex_);
+  if (output_) output_->wake();
+  return 1;
 }
 
 bool Engine::is_playing(uint32_t handle) {
@@ -174,37 +208,34 @@ int32_t Engine::stop(uint32_t handle) {
 
 int32_t Engine::free_stream(uint32_t handle) {
   std::shared_ptr<Stream> stream;
+  std::unique_ptr<const Snapshot> old;
   {
     std::lock_guard table(table_mutex_);
     auto it = streams_.find(handle);
     if (handle == 0 || it == streams_.end()) return 0;
     stream = std::move(it->second);
     streams_.erase(it);
+    old = publish_locked();
   }
+  wait_for_mixer();
   stream->release();
   return 1;
 }
 
-void Engine::render(float* out, int frames) noexcept {
+bool Engine::render(float* out, int frames) noexcept {
   std::fill(out, out + 2 * static_cast<std::ptrdiff_t>(frames), 0.0f);
-  try {
-    {
-      std::lock_guard table(table_mutex_);
-      for (auto& entry : streams_) {
-        if (entry.second->maybe_playing()) mixing_.push_back(entry.second);
-      }
+  mix_seq_.fetch_add(1);  // odd: a mix runs
+  const Snapshot* streams = published_.load();
+  bool busy = false;
+  if (streams != nullptr) {
+    for (Stream* stream : *streams) {
+      if (!stream->maybe_playing()) continue;
+      busy = true;
+      if (!stream->mix_into(out, frames)) skipped_.fetch_add(1, std::memory_order_relaxed);
     }
-    if (mixing_.empty()) return;
-    if (scratch_.size() < 2 * static_cast<std::size_t>(frames)) scratch_.resize(2 * frames);
-  } catch (...) {
-    // Out of memory: this block stays silent rather than ending the process.
-    mixing_.clear();
-    return;
   }
-  for (auto& stream : mixing_) stream->mix_into(out, frames, scratch_.data());
-  // Dropping the references may destroy a stream freed meanwhile; its
-  // decoder was already released by the freeing call.
-  mixing_.clear();
+  mix_seq_.fetch_add(1, std::memory_order_release);
+  return busy;
 }
 
 }  // namespace sb::engine

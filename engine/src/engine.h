@@ -8,15 +8,21 @@
 // streams), so a freed handle never names a newer stream; 0 is never a
 // handle. Calls with a handle that names no live stream fail without effect.
 //
-// Locks, always taken in this order and never the other way round:
+// The output thread (the mixer) never waits for a lock that another thread
+// holds. It reads the streams from a published list (an immutable snapshot
+// swapped in atomically) and only tries each stream's voice lock (see
+// stream.h). A call that removes a stream or replaces the list waits until a
+// mix in progress has finished (mix_seq_ counts mixes begun and ended) before
+// it frees anything the mixer could still see; the mixer frees nothing.
+//
+// Locks of the API calls, always taken in this order and never the other
+// way round; the output thread takes none of them:
 //  - device_mutex_: init, free and device listing. May be held while the
-//    backend opens or closes a device; never taken by the output thread.
-//  - table_mutex_: the handle table and the open state. Held only to look up,
-//    insert or remove, by API calls and once per block by the output thread.
-//  - each Stream's own mutex (see stream.h): held by the output thread while
-//    it decodes one block of that stream.
-// So no call waits behind decoding longer than one block of one stream, and
-// nothing decodes under the table lock.
+//    backend opens or closes a device.
+//  - table_mutex_: the handle table, the published list, the open state and
+//    the output. Held only to look up, insert or remove.
+//  - each Stream's own locks (see stream.h).
+// Nothing decodes under the table lock.
 #pragma once
 
 #include <atomic>
@@ -56,32 +62,42 @@ class Engine final : public Renderer {
   // Whether the stream still plays (not stopped, not ended); for tests and
   // benchmarks, not exported.
   bool is_playing(uint32_t handle);
+  // Blocks in which a stream sat out because an API call held its voice
+  // (it was being restarted); for benchmarks.
+  uint64_t skipped_mixes() const { return skipped_.load(std::memory_order_relaxed); }
 
   // The mixer: sums the playing streams, each times its volume.
-  void render(float* out, int frames) noexcept override;
+  bool render(float* out, int frames) noexcept override;
 
  private:
+  using Snapshot = std::vector<Stream*>;
   std::shared_ptr<Stream> find(uint32_t handle);
   const char* intern(const std::string& name);
   bool refresh_outputs();
+  // Publishes the table's streams for the mixer; returns the list it
+  // replaces, to be freed after wait_for_mixer(). Under table_mutex_.
+  std::unique_ptr<const Snapshot> publish_locked();
+  // Returns once a mix that may have seen the previous list has ended.
+  void wait_for_mixer() const;
 
   DeviceBackend& backend_;
 
   std::mutex device_mutex_;
-  std::unique_ptr<Output> output_;
   std::optional<std::vector<const char*>> outputs_;  // last listing, for devices 2..
   std::deque<std::string> names_;  // every name ever handed out; never shrinks
 
   std::mutex table_mutex_;
+  std::unique_ptr<Output> output_;  // set and reset under both locks
   bool open_ = false;
   int rate_ = 0;
   uint64_t session_ = 0;  // bumped by every init, so a creation racing a free fails
   uint32_t last_handle_ = 0;
   std::unordered_map<uint32_t, std::shared_ptr<Stream>> streams_;
 
-  // Output thread only.
-  std::vector<std::shared_ptr<Stream>> mixing_;
-  std::vector<float> scratch_;
+  // Read by the mixer without locks.
+  std::atomic<const Snapshot*> published_{nullptr};
+  std::atomic<uint64_t> mix_seq_{0};  // odd while a mix runs
+  std::atomic<uint64_t> skipped_{0};
 };
 
 }  // namespace sb::engine

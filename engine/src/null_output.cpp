@@ -23,6 +23,14 @@ class NullOutput final : public Output {
     thread_.join();
   }
 
+  void wake() noexcept override {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    wake_.notify_all();
+  }
+
  private:
   void run() {
     using clock = std::chrono::steady_clock;
@@ -32,9 +40,16 @@ class NullOutput final : public Output {
     auto next = clock::now();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
+      woken_ = false;
       lock.unlock();
-      renderer_.render(block.data(), kOutputBlockFrames);
+      const bool busy = renderer_.render(block.data(), kOutputBlockFrames);
       lock.lock();
+      if (!busy) {
+        // Nothing plays: rest without waking until something is started.
+        wake_.wait(lock, [this] { return stopping_ || woken_; });
+        next = clock::now();
+        continue;
+      }
       next += period;
       // After a long stall (suspend, overloaded machine) start afresh rather
       // than racing to catch up.
@@ -48,6 +63,7 @@ class NullOutput final : public Output {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool woken_ = false;  // a wake since the last block began
   std::thread thread_;
 };
 

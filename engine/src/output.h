@@ -2,6 +2,7 @@
 // audio from a Renderer on a thread of their own.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,12 @@
 namespace sb::engine {
 
 // Fills `frames` frames of interleaved float stereo. Called on the output's
-// thread only; must not block for long.
+// thread only; never waits for another thread. Returns false when the block
+// is silence and nothing waits to play: the output may then rest until it is
+// woken.
 class Renderer {
  public:
-  virtual void render(float* out, int frames) noexcept = 0;
+  virtual bool render(float* out, int frames) noexcept = 0;
 
  protected:
   ~Renderer() = default;
@@ -24,13 +27,31 @@ class Renderer {
 class Output {
  public:
   virtual ~Output() = default;
+  // Something is about to play: pull again soon if resting. Never blocks
+  // for long; callable from any thread.
+  virtual void wake() noexcept {}
 };
 
+// Which output to open. A named output is known by its place among the
+// outputs that share its name (two identical headsets have one name), so
+// the second of two twins opens the second.
 struct OutputChoice {
   enum class Kind { null, system_default, named };
   Kind kind = Kind::system_default;
-  std::string name;  // for Kind::named
+  std::string name;     // for Kind::named
+  int occurrence = 0;   // for Kind::named: 0 = the first output so named
 };
+
+// Where a named choice is in a fresh listing: the occurrence-th output of
+// that name. Nullopt when it is gone.
+inline std::optional<std::size_t> find_output(const std::vector<std::string>& listing,
+                                              const OutputChoice& choice) {
+  int seen = 0;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i] == choice.name && seen++ == choice.occurrence) return i;
+  }
+  return std::nullopt;
+}
 
 // One sound system. The engine calls it under its own device lock, so an
 // implementation sees one call at a time.
@@ -41,7 +62,9 @@ class DeviceBackend {
   // can't be started at all.
   virtual std::optional<std::vector<std::string>> list_outputs() = 0;
   // Opens float stereo output at `rate` with a small buffer and starts
-  // pulling from `renderer`. Nullptr when it can't be opened.
+  // pulling from `renderer`. Nullptr when it can't be opened. A named choice
+  // opens the output that is its occurrence-th one of that name in a fresh
+  // listing.
   virtual std::unique_ptr<Output> open(const OutputChoice& choice, int rate,
                                        Renderer& renderer) = 0;
 };

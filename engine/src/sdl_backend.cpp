@@ -2,24 +2,133 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "null_output.h"
 
 namespace sb::engine {
 namespace {
 
+// How long the device stays open after the last sound: presses in quick
+// succession never pay for reopening, and a board at rest has no audio
+// thread running at all (SDL's keeps feeding silence even when paused).
+constexpr auto kRestAfter = std::chrono::seconds(2);
+// How often an open device is checked for rest.
+constexpr auto kRestCheck = std::chrono::milliseconds(250);
+
+// The device on SDL's audio thread: pulls from the renderer and counts the
+// blocks that carried anything.
+struct Feed {
+  Renderer* renderer = nullptr;
+  std::atomic<uint64_t> last_busy{0};
+};
+
 void SDLCALL pull(void* userdata, Uint8* stream, int length) {
-  static_cast<Renderer*>(userdata)->render(reinterpret_cast<float*>(stream),
-                                           length / static_cast<int>(2 * sizeof(float)));
+  auto* feed = static_cast<Feed*>(userdata);
+  if (feed->renderer->render(reinterpret_cast<float*>(stream),
+                             length / static_cast<int>(2 * sizeof(float)))) {
+    feed->last_busy.fetch_add(1, std::memory_order_relaxed);
+  }
 }
 
+SDL_AudioDeviceID open_device(const char* name, int rate, Feed& feed) {
+  SDL_AudioSpec want{};
+  want.freq = rate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  // Small blocks keep play-to-sound short; SDL's default of 2048 frames
+  // delays a start by up to 46 ms.
+  want.samples = kOutputBlockFrames;
+  want.callback = pull;
+  want.userdata = &feed;
+  SDL_AudioSpec have{};
+  // No allowed changes: SDL converts to the device's own format if needed,
+  // so the mixer always sees float stereo at `rate`.
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+  if (id != 0) SDL_PauseAudioDevice(id, 0);
+  return id;
+}
+
+// An SDL device that closes itself while nothing plays and opens again when
+// woken. A keeper thread does both, so neither the mixer nor a caller of
+// wake() waits for the sound system.
 class SdlOutput final : public Output {
  public:
-  explicit SdlOutput(SDL_AudioDeviceID id) : id_(id) {}
-  // Closing joins SDL's audio thread, so the Renderer is never called after.
-  ~SdlOutput() override { SDL_CloseAudioDevice(id_); }
+  SdlOutput(std::string name, int rate, Renderer& renderer) : name_(std::move(name)), rate_(rate) {
+    feed_.renderer = &renderer;
+  }
+  ~SdlOutput() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (keeper_.joinable()) keeper_.join();
+    // Closing joins SDL's audio thread, so the Renderer is never called after.
+    if (id_ != 0) SDL_CloseAudioDevice(id_);
+  }
+
+  // Opens the device now, so that a failure shows in the caller's result.
+  bool start() {
+    id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, feed_);
+    if (id_ == 0) return false;
+    keeper_ = std::thread([this] { keep(); });
+    return true;
+  }
+
+  void wake() noexcept override {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    changed_.notify_all();
+  }
 
  private:
-  SDL_AudioDeviceID id_;
+  void keep() {
+    using clock = std::chrono::steady_clock;
+    auto quiet_since = clock::now();
+    uint64_t seen_busy = feed_.last_busy.load(std::memory_order_relaxed);
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (id_ == 0) {
+        changed_.wait(lock, [this] { return stopping_ || woken_; });
+        if (stopping_) break;
+        woken_ = false;
+        // A device that fails to open again (unplugged) stays closed until
+        // the next wake: nothing is heard, as when it fails while open.
+        id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, feed_);
+        quiet_since = clock::now();
+        continue;
+      }
+      changed_.wait_for(lock, kRestCheck, [this] { return stopping_; });
+      if (stopping_) break;
+      const uint64_t busy = feed_.last_busy.load(std::memory_order_relaxed);
+      if (woken_ || busy != seen_busy) {
+        woken_ = false;  // something played or started since the last check
+        seen_busy = busy;
+        quiet_since = clock::now();
+      } else if (clock::now() - quiet_since >= kRestAfter) {
+        // A wake() meanwhile waits for the lock and then reopens.
+        SDL_CloseAudioDevice(id_);
+        id_ = 0;
+      }
+    }
+  }
+
+  std::string name_;  // empty: the system's default output
+  int rate_;
+  Feed feed_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  bool woken_ = false;
+  SDL_AudioDeviceID id_ = 0;    // 0 while closed; the keeper's once started
+  std::thread keeper_;
 };
 
 class SdlBackend final : public DeviceBackend {
@@ -39,26 +148,29 @@ class SdlBackend final : public DeviceBackend {
                                Renderer& renderer) override {
     if (choice.kind == OutputChoice::Kind::null) return start_null_output(rate, renderer);
     if (!audio_started()) return nullptr;
-    SDL_AudioSpec want{};
-    want.freq = rate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    // Small blocks keep play-to-sound short; SDL's default of 2048 frames
-    // delays a start by up to 46 ms.
-    want.samples = kOutputBlockFrames;
-    want.callback = pull;
-    want.userdata = &renderer;
-    SDL_AudioSpec have{};
-    const char* name = choice.kind == OutputChoice::Kind::named ? choice.name.c_str() : nullptr;
-    // No allowed changes: SDL converts to the device's own format if needed,
-    // so the mixer always sees float stereo at `rate`.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
-    if (id == 0) return nullptr;
-    SDL_PauseAudioDevice(id, 0);
-    return std::make_unique<SdlOutput>(id);
+    std::string name;
+    if (choice.kind == OutputChoice::Kind::named) {
+      const auto sdl_name = find_named(choice);
+      if (!sdl_name) return nullptr;
+      name = *sdl_name;
+    }
+    auto output = std::make_unique<SdlOutput>(name, rate, renderer);
+    if (!output->start()) return nullptr;
+    return output;
   }
 
  private:
+  // SDL opens by name, and gives twins distinct names in its listing ("USB
+  // Headset (2)"): the name it lists at the chosen place opens that very
+  // device.
+  std::optional<std::string> find_named(const OutputChoice& choice) {
+    auto listing = list_outputs();
+    if (!listing) return std::nullopt;
+    const auto index = find_output(*listing, choice);
+    if (!index) return std::nullopt;
+    return (*listing)[*index];
+  }
+
   static bool audio_started() {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
     // Starting audio starts SDL's event layer, which would catch SIGINT and

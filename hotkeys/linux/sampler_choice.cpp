@@ -1,59 +1,155 @@
 #include "hotkeys/linux/sampler_choice.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <string_view>
 
+#include "hotkeys/bindings.h"
 #include "hotkeys/linux/evdev_sampler.h"
+#include "hotkeys/linux/portal_sampler.h"
 #include "hotkeys/linux/x11_sampler.h"
 
 namespace sb {
 namespace {
 
-std::unique_ptr<KeyboardSampler> try_open(
-    const std::function<std::unique_ptr<KeyboardSampler>(std::string&)>& open, std::string& why) {
-  if (!open) {
-    why = "not available";
-    return nullptr;
-  }
-  return open(why);
-}
+constexpr std::string_view kOverrideVariable = "SB_KEYBOARD_SOURCE";
+
+struct RowSpec {
+  SessionType session;
+  std::string_view name;
+  HotkeyReach reach;
+  SourceOpener KeyboardSources::*open;
+};
+
+// In the order tried. The portal closes the X11 list for a session whose
+// display cannot be opened.
+constexpr RowSpec kRowTable[] = {
+    {SessionType::x11, "x11", HotkeyReach::global, &KeyboardSources::x11},
+    {SessionType::x11, "evdev", HotkeyReach::global, &KeyboardSources::evdev},
+    {SessionType::x11, "portal", HotkeyReach::global, &KeyboardSources::portal},
+    {SessionType::wayland, "portal", HotkeyReach::global, &KeyboardSources::portal},
+    {SessionType::wayland, "evdev", HotkeyReach::global, &KeyboardSources::evdev},
+    {SessionType::wayland, "x11", HotkeyReach::focus_only, &KeyboardSources::x11},
+};
 
 }  // namespace
 
-SamplerChoice choose_keyboard_sampler(const SamplerSources& sources) {
-  std::string x11_why;
-  std::string evdev_why;
-  if (sources.wayland_session) {
-    if (auto s = try_open(sources.open_evdev, evdev_why)) return {std::move(s), "evdev", {}};
-    if (auto s = try_open(sources.open_x11, x11_why)) {
-      return {std::move(s), "x11",
-              "hotkeys: Wayland session and " + evdev_why +
-                  "; using X11 through XWayland, so the hotkeys work only while a window of "
-                  "this program has the focus (add the user to the 'input' group to use them "
-                  "everywhere)"};
-    }
-  } else {
-    if (auto s = try_open(sources.open_x11, x11_why)) return {std::move(s), "x11", {}};
-    if (auto s = try_open(sources.open_evdev, evdev_why)) return {std::move(s), "evdev", {}};
+std::vector<KeyboardSourceRow> keyboard_source_rows(const KeyboardSources& sources) {
+  std::vector<KeyboardSourceRow> rows;
+  for (const RowSpec& spec : kRowTable) {
+    if (spec.session == sources.session) rows.push_back({spec.name, spec.reach, sources.*spec.open});
   }
-  return {std::make_unique<NoKeyboardSampler>(), "none",
-          "hotkeys: the keyboard cannot be read (X11: " + x11_why + "; input devices: " +
-              evdev_why + "); the hotkeys will not work, the buttons still do"};
+  return rows;
 }
 
-SamplerSources system_sampler_sources() {
-  SamplerSources sources;
+KeyboardSourceSwitch::KeyboardSourceSwitch(std::vector<KeyboardSourceRow> rows,
+                                           std::string_view override_name,
+                                           StatusListener on_status)
+    : rows_(std::move(rows)), on_status_(std::move(on_status)) {
+  if (!override_name.empty()) {
+    const std::string setting = std::string(kOverrideVariable) + "=" + std::string(override_name);
+    if (override_name == "none") {
+      rows_.clear();
+      status_.why = setting;
+    } else {
+      auto named = std::find_if(rows_.begin(), rows_.end(), [&](const KeyboardSourceRow& r) {
+        return r.name == override_name;
+      });
+      if (named != rows_.end()) {
+        rows_ = {*named};
+      } else {
+        add_reason(setting, "names no source (x11, portal, evdev or none), so the usual order");
+      }
+    }
+  }
+  choose_from(0);
+}
+
+KeyboardSourceSwitch::~KeyboardSourceSwitch() {
+  sampler_.reset();  // before the status its events would write to
+}
+
+void KeyboardSourceSwitch::sample(KeyStateSnapshot& out) {
+  if (failure_pending_) {
+    failure_pending_ = false;
+    add_reason(rows_[row_].name, pending_failure_);
+    choose_from(row_ + 1);
+  }
+  sampler_->sample(out);
+}
+
+void KeyboardSourceSwitch::choose_from(std::size_t first_row) {
+  sampler_.reset();
+  const unsigned generation = ++generation_;
+  SourceEvents events;
+  events.granted = [this, generation](std::vector<GrantedKey> keys) {
+    if (generation != generation_) return;
+    status_.granted_by_desktop = true;
+    status_.granted = std::move(keys);
+    publish();
+  };
+  events.failed = [this, generation](std::string why) {
+    if (generation != generation_ || failure_pending_) return;
+    failure_pending_ = true;
+    pending_failure_ = std::move(why);
+  };
+  status_.granted_by_desktop = false;
+  status_.granted.clear();
+  for (std::size_t i = first_row; i < rows_.size(); ++i) {
+    std::string why = "not built in";
+    std::unique_ptr<KeyboardSampler> opened = rows_[i].open ? rows_[i].open(why, events) : nullptr;
+    if (opened) {
+      sampler_ = std::move(opened);
+      row_ = i;
+      status_.source = std::string(rows_[i].name);
+      status_.reach = rows_[i].reach;
+      publish();
+      return;
+    }
+    add_reason(rows_[i].name, why);
+  }
+  sampler_ = std::make_unique<NoKeyboardSampler>();
+  row_ = rows_.size();
+  status_.source = "none";
+  status_.reach = HotkeyReach::none;
+  publish();
+}
+
+void KeyboardSourceSwitch::add_reason(std::string_view name, const std::string& why) {
+  if (!status_.why.empty()) status_.why += "; ";
+  status_.why += std::string(name) + ": " + why;
+}
+
+void KeyboardSourceSwitch::publish() {
+  if (on_status_) on_status_(status_);
+}
+
+KeyboardSources system_keyboard_sources() {
+  KeyboardSources sources;
   const char* session = std::getenv("XDG_SESSION_TYPE");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  sources.wayland_session = (session != nullptr && std::string_view(session) == "wayland") ||
-                            (wayland != nullptr && *wayland != '\0');
-  sources.open_x11 = [](std::string& why) -> std::unique_ptr<KeyboardSampler> {
+  const bool on_wayland = (session != nullptr && std::string_view(session) == "wayland") ||
+                          (wayland != nullptr && *wayland != '\0');
+  sources.session = on_wayland ? SessionType::wayland : SessionType::x11;
+  sources.x11 = [](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
     return X11Sampler::open(nullptr, why);
   };
-  sources.open_evdev = [](std::string& why) -> std::unique_ptr<KeyboardSampler> {
+  sources.evdev = [](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
     return EvdevSampler::open("/dev/input", why);
   };
+  sources.portal = [](std::string& why,
+                      const SourceEvents& events) -> std::unique_ptr<KeyboardSampler> {
+    std::vector<PortalShortcutSpec> shortcuts;
+    for (const HotkeyBinding& b : kHotkeyBindings) {
+      shortcuts.push_back({static_cast<std::uint8_t>(b.key_code), std::string(b.description)});
+    }
+    return PortalSampler::open(std::move(shortcuts), events, why);
+  };
   return sources;
+}
+
+std::string keyboard_source_override() {
+  const char* value = std::getenv(std::string(kOverrideVariable).c_str());
+  return value != nullptr ? value : "";
 }
 
 }  // namespace sb

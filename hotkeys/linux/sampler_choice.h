@@ -1,37 +1,94 @@
 #pragma once
-// Chooses the keyboard-state backend at start-up:
-// - X11 session: X11 (evdev if the display cannot be opened);
-// - Wayland session: evdev where the keyboards can be read, else X11 through
-//   XWayland, with a note that keys are then seen only while one of the
-//   program's windows has the focus;
-// - nothing usable: a sampler that sees no key, with a note saying why; the
-//   board still works by mouse.
+// Chooses the keyboard-state source from one ordered table per session type,
+// as an audio library picks its driver; SB_KEYBOARD_SOURCE names one source
+// (x11, portal, evdev or none) and skips the table.
+// - X11 session: x11, then evdev, then the portal.
+// - Wayland session: the desktop's global-shortcuts portal, then evdev where
+//   the keyboards can be read, then X11 through XWayland (keys seen only
+//   while a window of the board has the focus).
+// - nothing usable: a source that sees no key; the board still works by mouse.
+// A source that opened may later fail for good (the portal's session is
+// refused or never comes); the next rows are then tried at the next sample.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "hotkeys/hotkey_reach.h"
 #include "hotkeys/keyboard_sampler.h"
 
 namespace sb {
 
-struct SamplerSources {
-  bool wayland_session = false;
-  // Each returns nullptr and a reason when it cannot see the keyboard.
-  std::function<std::unique_ptr<KeyboardSampler>(std::string& why)> open_x11;
-  std::function<std::unique_ptr<KeyboardSampler>(std::string& why)> open_evdev;
+// What an opened source reports later, on the UI thread.
+struct SourceEvents {
+  // The desktop answered with the keys it granted (the portal).
+  std::function<void(std::vector<GrantedKey>)> granted;
+  // The source cannot see the keyboard any more and never will.
+  std::function<void(std::string why)> failed;
 };
 
-struct SamplerChoice {
-  std::unique_ptr<KeyboardSampler> sampler;  // never null
-  std::string backend;                       // "x11", "evdev" or "none"
-  std::string note;                          // for stderr, once; empty when all is well
+// Opens a source; returns nullptr and sets `why` when it cannot see the keyboard.
+using SourceOpener =
+    std::function<std::unique_ptr<KeyboardSampler>(std::string& why, const SourceEvents& events)>;
+
+struct KeyboardSourceRow {
+  std::string_view name;  // as SB_KEYBOARD_SOURCE names it
+  HotkeyReach reach;      // where the keys are seen through it
+  SourceOpener open;
 };
 
-SamplerChoice choose_keyboard_sampler(const SamplerSources& sources);
+enum class SessionType { x11, wayland };
+
+// One opener per source; an empty opener counts as "not built in".
+struct KeyboardSources {
+  SessionType session = SessionType::x11;
+  SourceOpener x11, portal, evdev;
+};
+
+// The rows tried on the session, in order.
+std::vector<KeyboardSourceRow> keyboard_source_rows(const KeyboardSources& sources);
+
+// The chosen source, seen by the registry as one sampler. Thread rules: UI
+// thread only, like the registry that samples it.
+class KeyboardSourceSwitch final : public KeyboardSampler {
+ public:
+  using StatusListener = std::function<void(const HotkeyStatus&)>;
+
+  // `override_name` is SB_KEYBOARD_SOURCE's value (empty = unset). Chooses at
+  // once; `on_status` hears the first choice before this returns, then every change.
+  KeyboardSourceSwitch(std::vector<KeyboardSourceRow> rows, std::string_view override_name,
+                       StatusListener on_status);
+  ~KeyboardSourceSwitch() override;
+
+  // Applies a pending fall-back first, then samples the source in use.
+  void sample(KeyStateSnapshot& out) override;
+
+  const HotkeyStatus& status() const { return status_; }
+
+ private:
+  void choose_from(std::size_t first_row);
+  void add_reason(std::string_view name, const std::string& why);
+  void publish();
+
+  std::vector<KeyboardSourceRow> rows_;
+  StatusListener on_status_;
+  std::unique_ptr<KeyboardSampler> sampler_;
+  std::size_t row_ = 0;          // the row in use; rows_.size() when none
+  unsigned generation_ = 0;      // tells events of a source already dropped apart
+  std::string pending_failure_;  // set by `failed`, acted on at the next sample
+  bool failure_pending_ = false;
+  HotkeyStatus status_;
+};
 
 // The sources of this process: the session type from XDG_SESSION_TYPE and
-// WAYLAND_DISPLAY, X11 on $DISPLAY, evdev on /dev/input.
-SamplerSources system_sampler_sources();
+// WAYLAND_DISPLAY, X11 on $DISPLAY, the portal on the session bus, evdev on
+// /dev/input.
+KeyboardSources system_keyboard_sources();
+
+// SB_KEYBOARD_SOURCE, or empty.
+std::string keyboard_source_override();
 
 }  // namespace sb

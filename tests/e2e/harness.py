@@ -30,6 +30,7 @@ import ctypes
 import ctypes.util
 import math
 import os
+import pwd
 import select
 import shutil
 import signal
@@ -271,6 +272,41 @@ class Environment:
         self._procs.append((name, proc))
         return proc
 
+    def start_session_bus(self, timeout=10):
+        """Starts a private D-Bus session bus (dbus-daemon, ended by pid at
+        stop()) that activates nothing; returns its address. Children started
+        afterwards (programs, spawn) get it as DBUS_SESSION_BUS_ADDRESS."""
+        folder = os.path.join(self.root, "dbus")
+        os.mkdir(folder, 0o700)
+        socket = os.path.join(folder, "bus")
+        config = os.path.join(folder, "session.conf")
+        with open(config, "w") as f:
+            f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"\n'
+                    ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
+                    "<busconfig><type>session</type><listen>unix:path=%s</listen>"
+                    '<policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                    '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>\n' % socket)
+        proc = self.spawn("dbus-daemon", ["dbus-daemon", "--nofork", "--config-file=" + config])
+        address = "unix:path=" + socket
+        def answers():
+            if proc.poll() is not None:
+                raise HarnessError("dbus-daemon ended at start: see %s/logs/dbus-daemon.log"
+                                   % self.root)
+            return os.path.exists(socket) and _run(
+                ["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"], self.env,
+                check=False).strip() != ""
+        wait_until(answers, timeout, "the session bus to answer")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        return address
+
+    def bus_name_owned(self, name):
+        """Whether `name` has an owner on the session bus started above."""
+        out = _run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                    "string:" + name], self.env)
+        return "boolean true" in out
+
     def _start_x(self):
         read_fd, write_fd = os.pipe()
         try:
@@ -381,10 +417,13 @@ class Environment:
         os.mkdir(path)
         return path
 
-    def start_program(self, exe=None, args=(), extra_env=None, folder=None, copy=True):
+    def start_program(self, exe=None, args=(), extra_env=None, folder=None, copy=True,
+                      user=None):
         """Copies the program (default: the board) into a fresh folder (or the
         given one) and starts it there; returns a Program. The working
-        directory is elsewhere, so the program must find its own folder."""
+        directory is elsewhere, so the program must find its own folder.
+        copy=False starts `exe` where it lies; user=UserSession runs it as
+        that account, with its variables."""
         exe = exe or program_path()
         if not os.path.isfile(exe):
             raise HarnessError("no program at %s (build it first)" % exe)
@@ -394,9 +433,14 @@ class Environment:
             shutil.copy2(exe, target)
         else:
             target = exe
-        prog = Program(self, target, args, extra_env)
+        prog = Program(self, target, args, extra_env, user)
         self._programs.append(prog)
         return prog
+
+    def user_session(self, name="nobody"):
+        """An ordinary account on this desktop, for programs that must not run
+        as root: see UserSession."""
+        return UserSession(self, name)
 
     # ---- desktop ----------------------------------------------------------
 
@@ -493,24 +537,75 @@ class Environment:
         return streams
 
 
+class UserSession:
+    """An existing unprivileged account (default `nobody`) made able to use
+    this desktop: a private home (HOME, no XDG_* overrides, so the defaults
+    ~/.config and ~/.local/share apply) and runtime folder owned by it, and a
+    second socket of the sound server in a folder it may enter (the first one
+    lies in the harness's private folder). The X display takes local clients
+    of any user. The environment's folder becomes enterable (not readable)
+    by others. Attributes: name, uid, gid, folder (root-owned, 0755, for
+    program folders the account cannot write), home, env."""
+
+    def __init__(self, env, name="nobody"):
+        entry = pwd.getpwnam(name)
+        if entry.pw_uid == 0:
+            raise HarnessError("%s is root" % name)
+        self.name, self.uid, self.gid = name, entry.pw_uid, entry.pw_gid
+        os.chmod(env.root, 0o711)
+        self.folder = env.new_folder("user-" + name)
+        os.chmod(self.folder, 0o755)
+        self.home = self.own_folder("home")
+        run = self.own_folder("run")
+        sound = os.path.join(self.folder, "sound")
+        os.mkdir(sound, 0o755)
+        socket = os.path.join(sound, "native")
+        _run(["pactl", "load-module", "module-native-protocol-unix", "auth-anonymous=1",
+              "socket=" + socket], env.env)
+        self.env = dict(env.env)
+        for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+            self.env.pop(var, None)
+        self.env.update({
+            "HOME": self.home, "USER": name, "LOGNAME": name,
+            "XDG_RUNTIME_DIR": run,
+            "PULSE_SERVER": "unix:" + socket,
+            "PULSE_COOKIE": os.path.join(run, "pulse-cookie"),
+            "PATH": os.pathsep.join(p for p in self.env["PATH"].split(os.pathsep)
+                                    if not p.startswith(env.root)),
+        })
+
+    def own_folder(self, name, mode=0o700):
+        """A fresh folder owned by the account, inside self.folder."""
+        path = os.path.join(self.folder, name)
+        os.mkdir(path, mode)
+        os.chown(path, self.uid, self.gid)
+        return path
+
+
 class Program:
     """One started program. returncode follows POSIX: exit(-1) reads 255."""
 
-    def __init__(self, env, path, args, extra_env):
+    def __init__(self, env, path, args, extra_env, user=None):
         self.env = env
         self.path = path
         self.folder = os.path.dirname(path)
         logs = os.path.join(env.root, "logs")
         base = os.path.basename(self.folder)
+        if os.path.exists(os.path.join(logs, base + ".err")):  # a second run from that folder
+            base = "%s-%d" % (base, len(os.listdir(logs)))
         self.stdout_path = os.path.join(logs, base + ".out")
         self.stderr_path = os.path.join(logs, base + ".err")
         cwd = env.new_folder("cwd")
-        child_env = dict(env.env)
+        child_env = dict(user.env if user else env.env)
         if extra_env:
             child_env.update(extra_env)
+        # setpriv sets the parent-death signal after changing the user (the
+        # kernel clears it on a change of credentials).
+        account = (["--reuid", str(user.uid), "--regid", str(user.gid), "--clear-groups"]
+                   if user else [])
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen(
-                ["setpriv", "--pdeathsig", "KILL", "--", path] + list(args),
+                ["setpriv"] + account + ["--pdeathsig", "KILL", "--", path] + list(args),
                 env=child_env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.pid = self.proc.pid
 

@@ -143,12 +143,14 @@ class DecorationsTest(harness.E2ETestCase):
             harness.wait_until(lambda: len(opened()) >= n, 15, "%d addresses opened" % n)
 
         cfg = links_config()
-        _, win = self.start_board(extra_env={
-            "PATH": folder + os.pathsep + self.env.env["PATH"], "BROWSER": ""})
+        temporary = self.env.new_folder("tmp")
+        prog, win = self.start_board(extra_env={
+            "PATH": folder + os.pathsep + self.env.env["PATH"], "BROWSER": "",
+            "TMPDIR": temporary})
         win.click(*SITE_BUTTON_3)
         wait_count(2)
         win.click(*TAB_HEADER[4])
-        win.click(*SITE_BUTTON_2)
+        win.click(*SITE_BUTTON_2)   # with its click sound
         wait_count(4)
         win.click(*BADGE)
         wait_count(5)
@@ -161,9 +163,15 @@ class DecorationsTest(harness.E2ETestCase):
         urls = opened()
         web = [cfg["kPortalStartUrl"], cfg["kDownloadPageUrl"]]
         self.assertEqual(urls[:4], web + web)
-        # URL parsing folds the chat link's host part to lower case.
-        self.assertEqual(urls[4].lower(), cfg["kChatLink"].lower())
+        # Exactly as written: "Message" keeps its capital.
+        self.assertEqual(urls[4], cfg["kChatLink"])
         self.assertEqual(urls[5:], web)
+        # The click of 超级按钮2 plays from memory: nothing in the temporary
+        # folder while the program runs, so nothing is left however it ends.
+        self.assertEqual(os.listdir(temporary), [])
+        win.close()
+        self.assertEqual(prog.wait_exit(), 0, prog.stderr())
+        self.assertEqual(os.listdir(temporary), [])
 
 
 if __name__ == "__main__":

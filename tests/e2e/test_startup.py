@@ -17,7 +17,7 @@ FATAL_TEXT = ("运行时出错!\r\n\r\n错误信息：无法找到指定DLL库�
 
 def partial_engine():
     """The binding tests' stand-in engine that lacks BASS_StreamFree."""
-    path = os.path.join(harness.bin_dir(), os.pardir, "audio", "engine_binding_probe",
+    path = os.path.join(harness.bin_dir(), os.pardir, "tests", "engine_binding_probe",
                         "partial", "bass.dll")
     if not os.path.isfile(path):
         raise harness.HarnessError("no partial engine at %s (build the audio tests)" % path)
@@ -63,9 +63,15 @@ class StartupTest(harness.E2ETestCase):
                 self.assertTrue(prog.running())
                 if trigger == "click":
                     win.click(*BUTTON_1)
-                else:
-                    self.env.key_hold("F5", 0.06)
-                self.dismiss_box(prog, "BASS_StreamFree")
+                    self.dismiss_box(prog, "BASS_StreamFree")
+                    continue
+                # Held until the box is up: a busy machine can starve a
+                # short hold of every poll. A held key fires once.
+                self.env.key_down("F5")
+                try:
+                    self.dismiss_box(prog, "BASS_StreamFree")
+                finally:
+                    self.env.key_up("F5")
 
     def test_no_display_at_all_reports_the_window_failure_on_stderr(self):
         env = {k: v for k, v in self.env.env.items()

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <mpg123.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "engine.h"
 #include "null_output.h"
 #include "engine_test_support.h"
@@ -278,6 +283,44 @@ TEST(EngineDevices, NumberingFollowsTheBackendsListing) {
   EXPECT_EQ(engine.device_info(0, &info), 1);
 }
 
+// Two identical headsets share one description; each number still opens its
+// own: the backend is told which of the same-named outputs is meant.
+TEST(EngineDevices, TwinsWithOneDescriptionAreTwoOutputs) {
+  ManualBackend backend;
+  backend.outputs = {"USB Headset", "Speakers", "USB Headset", "USB Headset"};
+  Engine engine{backend};
+  DeviceInfo info{};
+  ASSERT_EQ(engine.device_info(1, &info), 1);
+  for (uint32_t device : {2u, 4u, 5u}) {
+    ASSERT_EQ(engine.device_info(device, &info), 1);
+    EXPECT_STREQ(info.name, "USB Headset");
+  }
+  struct Row {
+    int32_t device;
+    const char* name;
+    int occurrence;
+  };
+  const Row rows[] = {{2, "USB Headset", 0}, {3, "Speakers", 0}, {4, "USB Headset", 1},
+                      {5, "USB Headset", 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.device);
+    backend.opened.clear();
+    ASSERT_EQ(engine.init(row.device, 44100), 1);
+    ASSERT_EQ(backend.opened.size(), 1u);
+    EXPECT_EQ(backend.opened[0].kind, OutputChoice::Kind::named);
+    EXPECT_EQ(backend.opened[0].name, row.name);
+    EXPECT_EQ(backend.opened[0].occurrence, row.occurrence);
+    // A backend finds it again in a listing where others came and went.
+    std::vector<std::string> later = {"HDMI", "USB Headset", "USB Headset", "Speakers",
+                                      "USB Headset"};
+    const std::size_t at[] = {1, 3, 2, 4};
+    EXPECT_EQ(find_output(later, backend.opened[0]), at[row.device - 2]);
+    ASSERT_EQ(engine.free(), 1);
+  }
+  EXPECT_EQ(find_output({"USB Headset"}, OutputChoice{OutputChoice::Kind::named, "USB Headset", 1}),
+            std::nullopt);
+}
+
 TEST_F(EngineCore, BytesWithoutAudioGiveNoStream) {
   std::mt19937 random(7);
   std::vector<std::vector<unsigned char>> inputs;
@@ -325,14 +368,104 @@ TEST_F(EngineCore, OffsetSelectsTheBytesOfTheClip) {
   EXPECT_EQ(pull(kWholeClip), expected);
 }
 
+// --- Exact lengths ----------------------------------------------------------
+
+struct LengthCase {
+  std::string name;
+  long rate = 0;
+  long tone_samples = 0;
+  bool info = false;
+};
+
+std::vector<LengthCase> length_cases() {
+  std::vector<LengthCase> cases;
+  std::ifstream in(std::string(SB_ENGINE_FIXTURE_DIR) + "/lengths.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    LengthCase c;
+    fields >> c.name >> c.rate >> c.tone_samples;
+    c.info = c.name.find("_info") != std::string::npos;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// Samples per channel that plain libmpg123, gapless, decodes from the bytes.
+long decoded_samples(const std::vector<unsigned char>& bytes) {
+  mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0.0);
+  mpg123_open_feed(mh);
+  mpg123_feed(mh, bytes.data(), bytes.size());
+  std::vector<unsigned char> buffer(1 << 16);
+  long rate = 0;
+  int channels = 1;
+  int encoding = 0;
+  std::size_t total = 0;
+  for (;;) {
+    size_t got = 0;
+    const int rc = mpg123_read(mh, buffer.data(), buffer.size(), &got);
+    total += got;
+    if (rc == MPG123_NEW_FORMAT) mpg123_getformat(mh, &rate, &channels, &encoding);
+    if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;
+  }
+  mpg123_delete(mh);
+  return static_cast<long>(total / sizeof(float) / static_cast<std::size_t>(channels));
+}
+
+// Every MPEG rate, with and without the Info header: the stream gives out
+// exactly as many frames as its decoded audio makes at the output rate,
+// nothing cut at the end and nothing added. Pulled one frame at a time, so
+// the count is exact rather than rounded up to a block.
+TEST(EngineLengths, OutputLastsExactlyAsLongAsTheDecodedAudio) {
+  const auto cases = length_cases();
+  ASSERT_EQ(cases.size(), 18u) << "lengths.txt missing or incomplete";
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = fixture_bytes(c.name);
+    const long decoded = decoded_samples(bytes);
+    // With the header the decoder trims the encoder's delay and padding and
+    // gives back the tone exactly; without it, whole frames are all it has.
+    if (c.info) {
+      EXPECT_EQ(decoded, c.tone_samples);
+    } else {
+      EXPECT_GT(decoded, c.tone_samples);
+    }
+
+    for (int out_rate : {44100, 48000}) {
+      SCOPED_TRACE(out_rate);
+      ManualBackend backend;
+      Engine engine{backend};
+      ASSERT_EQ(engine.init(-1, static_cast<uint32_t>(out_rate)), 1);
+      const uint32_t h = engine.create_stream(1, bytes.data(), 0, bytes.size(), 0);
+      ASSERT_NE(h, 0u);
+      ASSERT_EQ(engine.play(h, 1), 1);
+      long frames = 0;
+      float frame[2];
+      while (frames < 10 * out_rate) {
+        engine.render(frame, 1);
+        if (!engine.is_playing(h)) break;
+        ++frames;
+      }
+      // The frame pulled when the stream noticed its end carried nothing.
+      EXPECT_EQ(frame[0], 0.0f);
+      const double expected = static_cast<double>(decoded) * out_rate / static_cast<double>(c.rate);
+      EXPECT_NEAR(static_cast<double>(frames), expected, 1.0);
+    }
+  }
+}
+
 class CountingRenderer final : public Renderer {
  public:
-  void render(float* out, int frames) noexcept override {
+  bool render(float* out, int frames) noexcept override {
     out[0] = 0.0f;
     out[2 * frames - 1] = 0.0f;
     blocks.fetch_add(1);
     last_frames.store(frames);
+    return busy.load();
   }
+  std::atomic<bool> busy{true};
   std::atomic<int> blocks{0};
   std::atomic<int> last_frames{0};
 };
@@ -346,6 +479,21 @@ TEST(NullOutput, PullsBlocksUntilDestroyed) {
   const int after = renderer.blocks.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(renderer.blocks.load(), after);
+}
+
+TEST(NullOutput, RestsWhileNothingPlaysUntilWoken) {
+  CountingRenderer renderer;
+  renderer.busy = false;
+  auto output = start_null_output(44100, renderer);
+  ASSERT_TRUE(engine_test::wait_for([&] { return renderer.blocks.load() >= 1; }));
+  // Resting: no more blocks over what would be several periods.
+  const int resting = renderer.blocks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(renderer.blocks.load(), resting);
+
+  renderer.busy = true;
+  output->wake();
+  EXPECT_TRUE(engine_test::wait_for([&] { return renderer.blocks.load() >= resting + 3; }));
 }
 
 }  // namespace

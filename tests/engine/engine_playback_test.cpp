@@ -2,6 +2,7 @@
 // reaches the device is read back from the file the driver writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +106,34 @@ TEST_F(DiskOutput, TwoStreamsAreMixedAndEachKeepsItsVolume) {
   const double elsewhere = tone_power(out, 0, span, kRate, 1700);
   EXPECT_GT(p700, 100 * elsewhere);
   EXPECT_NEAR(p1000 / p700, 0.25, 0.05);
+}
+
+// While nothing plays the device is closed (the disk driver stops writing),
+// and the next play opens it again: the sound reaches the new file.
+TEST_F(DiskOutput, DeviceRestsWhileIdleAndOpensAgainToPlay) {
+  const auto bytes = fixture_bytes("mpeg2_24000_mono_cbr.mp3");  // 700 Hz, 0.6 s
+  const uint32_t h = create(bytes);
+  ASSERT_NE(BASS_ChannelPlay(h, 1), 0);
+  record(0.7);
+  // Resting: the file has stopped growing.
+  auto last_size = std::filesystem::file_size(*path_);
+  auto steady_since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(wait_for([&] {
+    const auto size = std::filesystem::file_size(*path_);
+    const auto now = std::chrono::steady_clock::now();
+    if (size != last_size) {
+      last_size = size;
+      steady_since = now;
+    }
+    return now - steady_since > std::chrono::milliseconds(300);
+  })) << "the device never rested";
+  // A device still open would write on into the removed file, unseen.
+  std::filesystem::remove(*path_);
+  ASSERT_NE(BASS_ChannelPlay(h, 1), 0);
+  const Stereo out = record(0.7);
+  const Span span = loud_span(out, 0);
+  EXPECT_NEAR(pitch_hz(out, 0, span, kRate), 700, 7);
+  EXPECT_NEAR(seconds(span), 0.6, 0.025);
 }
 
 TEST_F(DiskOutput, FreeSilencesEverythingAndReinitPlaysAgain) {

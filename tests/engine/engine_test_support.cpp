@@ -162,9 +162,13 @@ std::string use_disk_output() {
                     ("sb_engine_disk_" + std::to_string(process_id()) + ".raw");
   set_env("SDL_AUDIODRIVER", "disk");
   set_env("SDL_DISKAUDIOFILE", path.string().c_str());
+#ifndef _WIN32
   // The driver writes a block every 2 ms instead of at the pace of real
-  // time: the content is the same, the tests just finish sooner.
+  // time: the content is the same, the tests just finish sooner. Not on
+  // Windows: there SDL 2.26 returns every variable in one shared buffer, and
+  // the driver reads this one after the file name, which then reads "2".
   set_env("SDL_DISKAUDIODELAY", "2");
+#endif
   return path.string();
 }
 

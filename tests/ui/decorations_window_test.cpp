@@ -5,10 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QUrl>
 #include <chrono>
 #include <thread>
 
@@ -165,35 +167,47 @@ TEST_F(DecoratedWindow, SiteButtonsAndLeftPressOnBadgeOpenTheirAddresses) {
                                               kDownloadPageUrl, kChatLink, kChatLink, ""}));
 }
 
-// Catches what the desktop opener hands to Qt, without launching anything.
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  std::vector<QUrl> urls;
- public slots:
-  void take(const QUrl& url) { urls.push_back(url); }
-};
-
-TEST(DesktopUrlOpener, HandsEachAddressToTheHandlerOfItsScheme) {
+// A stand-in opener that writes down its argument count and its arguments,
+// each ended by a NUL, in the order it was started.
+TEST(DesktopUrlOpener, HandsEachAddressOverExactlyAsOneArgument) {
   app();
-  UrlCatcher catcher;
-  for (const char* scheme : {"https", "http", "tencent"})
-    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "take");
-  DesktopUrlOpener opener;
-  opener.open_url(kPortalStartUrl);
-  opener.open_url(kDownloadPageUrl);
-  opener.open_url(kChatLink);
-  for (const char* scheme : {"https", "http", "tencent"})
-    QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-  ASSERT_EQ(catcher.urls.size(), 3u);
-  EXPECT_EQ(catcher.urls[0].toString().toStdString(), kPortalStartUrl);
-  EXPECT_EQ(catcher.urls[1].toString().toStdString(), kDownloadPageUrl);
-  // The chat link's "host" part is case-insensitive to URL parsers.
-  EXPECT_EQ(catcher.urls[2].toString().compare(QString::fromLatin1(kChatLink), Qt::CaseInsensitive), 0);
-  EXPECT_EQ(catcher.urls[2].query().toStdString(), std::string("Uin=") + kChatAccount);
+  const QString folder = QDir::temp().filePath(
+      QStringLiteral("sb_opener_%1").arg(QCoreApplication::applicationPid()));
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString log = folder + QStringLiteral("/opened");
+  const QString recorder = folder + QStringLiteral("/opener");
+  {
+    QFile script(recorder);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" >> '%1'\n")
+                     .arg(log)
+                     .toUtf8());
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  }
+  const std::vector<std::string> addresses = {
+      kPortalStartUrl, kChatLink, "",
+      "tencent://Message/?Uin=1 & $(touch " + folder.toStdString() + "/x)'\"; echo",
+      "http://例子.测试/路径?q=一"};
+  DesktopUrlOpener opener(recorder.toStdString());
+  std::string expected;
+  for (const auto& address : addresses) {
+    opener.open_url(address);
+    expected += std::string("1") + '\0' + address + '\0';
+    // One at a time, so that the recorder's lines come in order.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto size_now = [&] { return QFileInfo(log).size(); };
+    while (size_now() < static_cast<qint64>(expected.size()) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  QFile written(log);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), expected);
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/x")));
+  QDir(folder).removeRecursively();
 }
 
 }  // namespace
 }  // namespace sb
 
-#include "decorations_window_test.moc"

@@ -105,11 +105,16 @@ TEST_F(FormEventsTest, ButtonsCallTheirHandlers) {
   toggle->click();
   EXPECT_EQ(rec.calls.back(), "toggle_window");
 
+  // One click sound, made over the embedded click when its button shows.
+  const auto sounds = window->findChildren<ClickSound*>();
+  ASSERT_EQ(sounds.size(), 1);
+  ClickSound* click = sounds.front();
   QTest::mouseClick(window->control<ColourButton>("超级按钮3"), Qt::LeftButton);
   EXPECT_EQ(rec.calls.back(), "site_clicked");
-  EXPECT_EQ(window->findChild<ClickSound*>()->plays(), 0) << "超级按钮3 has no click sound";
+  EXPECT_EQ(click->plays(), 0) << "超级按钮3 has no click sound";
 
   show_page(4);
+  ASSERT_TRUE(click->has_player()) << "no player over the click's samples";
   QTest::mouseClick(window->control<ColourButton>("超级按钮2"), Qt::LeftButton);
   EXPECT_EQ(rec.calls.back(), "site_clicked");
   EXPECT_EQ(rec.click_plays_seen, 1) << "the click sound starts before the handler runs";

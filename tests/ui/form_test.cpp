@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <map>
@@ -286,6 +287,48 @@ TEST_F(FormTest, SoundGridFollowsTheCatalogue) {
     const auto& members = tabs()->page_controls(row.page);
     EXPECT_NE(std::find(members.begin(), members.end(), button), members.end());
   }
+}
+
+// The six buttons that keys play, as the window shows them: F5 to F9 along
+// the first row of the first page, F3 in the third row's second cell; each
+// caption ends in its key's name and the catalogue agrees on key and cell.
+TEST_F(FormTest, HotkeyButtonsSitWhereTheWindowShowsThemAndNameTheirKeys) {
+  const struct {
+    int button;
+    const char* key_name;
+    int key;
+    QRect place;
+  } cases[] = {
+      {1, "F5", 116, {6, 32, 72, 32}},   {2, "F6", 117, {84, 32, 72, 32}},
+      {3, "F7", 118, {162, 32, 72, 32}}, {4, "F8", 119, {240, 32, 72, 32}},
+      {5, "F9", 120, {318, 32, 72, 32}}, {12, "F3", 114, {84, 96, 72, 32}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "按钮" + std::to_string(c.button);
+    SCOPED_TRACE(name);
+    auto* button = window->control<PushButton>(name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), c.place);
+    EXPECT_TRUE(button->text().endsWith(QString::fromLatin1(c.key_name))) << button->text().toStdString();
+    const auto& first_page = tabs()->page_controls(0);
+    EXPECT_NE(std::find(first_page.begin(), first_page.end(), button), first_page.end());
+    const CatalogueRow* row = catalogue_row_of_button(c.button);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->key, c.key);
+  }
+  // No other button names a key or is bound to one.
+  int keyed = 0;
+  for (const CatalogueRow& row : clip_catalogue()) {
+    if (row.key == 0) {
+      EXPECT_FALSE(QString::fromUtf8(row.label).contains(QRegularExpression(QStringLiteral("F[0-9]+$"))))
+          << row.button;
+      continue;
+    }
+    ++keyed;
+    EXPECT_TRUE(QString::fromUtf8(row.label).endsWith(QStringLiteral("F%1").arg(row.key - 111)))
+        << row.button;
+  }
+  EXPECT_EQ(keyed, 6);
 }
 
 // Stacking order of a parent's child widgets, bottom first.

@@ -248,7 +248,8 @@ TEST(PictureBoxTest, GifKeepsPlaying) {
   QByteArray gif = bytes_of(blob_chat_badge());
   QBuffer buffer(&gif);
   probe.setDevice(&buffer);
-  if (probe.frameCount() <= 1) GTEST_SKIP() << "the embedded badge has a single frame";
+  // The badge is an animation: the test below must have frames to see.
+  ASSERT_GT(probe.frameCount(), 1) << "the embedded badge has a single frame";
   EXPECT_TRUE(box.animating());
   const QImage first = box.current_frame();
   EXPECT_TRUE(QTest::qWaitFor([&] { return box.current_frame() != first; }, 5000));

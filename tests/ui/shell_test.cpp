@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 #include <deque>
 #include <functional>
 #include <thread>
 
 #include "assets/embedded_blobs.h"
+#include "hotkeys/bindings.h"
+#include "hotkeys/linux/sampler_choice.h"
 #include "ui/shell/shell.h"
 #include "ui/qt/shell/tray_icon.h"
 #include "ui/qt/shell/qt_ui_hand_over.h"
 #include "ui/qt/shell/widget_visibility.h"
+#include "ui/qt/shell/window_notice.h"
 
 namespace sb {
 namespace {
@@ -24,7 +28,10 @@ class FakeWindow final : public WindowVisibility {
     shown = s;
     writes.push_back(s);
   }
+  bool minimised() const override { return iconic; }
+  void set_minimised(bool m) override { iconic = m; }
   bool shown = true;
+  bool iconic = false;
   std::vector<bool> writes;
 };
 
@@ -66,6 +73,32 @@ TEST(ShellToggle, AWorkerOnlyQueuesTheToggleForTheUiThread) {
   EXPECT_FALSE(window.shown);
 }
 
+// No tray host and no keys seen outside the window: a hidden window could
+// not come back, so the toggle minimises and restores instead, and goes back
+// to hiding as soon as there is a way back again.
+TEST(ShellToggle, WithNoWayBackTheWindowIsMinimisedNeverHidden) {
+  FakeWindow window;
+  QueuedHandOver ui;
+  bool way_back = false;
+  Shell shell(window, ui, {}, [&] { return way_back; });
+  for (bool iconic : {true, false, true}) {
+    shell.toggle_main_window();
+    ui.drain();
+    EXPECT_TRUE(window.shown);
+    EXPECT_EQ(window.iconic, iconic);
+  }
+  EXPECT_TRUE(window.writes.empty());
+  way_back = true;
+  shell.toggle_main_window();
+  ui.drain();
+  EXPECT_FALSE(window.shown);
+  // Hidden while there was a way back, then the way went: it shows again.
+  way_back = false;
+  shell.toggle_main_window();
+  ui.drain();
+  EXPECT_TRUE(window.shown);
+}
+
 TEST(ShellTray, EveryEventKindTogglesAndADoubleClickEndsOpposite) {
   for (int kind : {int{kTrayLeftRelease}, int{kTrayDoubleClick}, int{kTrayContext}, 0, 42}) {
     FakeWindow window;
@@ -87,11 +120,13 @@ TEST(ShellTray, EveryEventKindTogglesAndADoubleClickEndsOpposite) {
   EXPECT_EQ(window.writes.size(), 3u);
 }
 
-TEST(ShellTray, QtActivationsGiveOneEventEachAndADoubleClickTwo) {
+TEST(ShellTray, QtActivationsGiveOneEventEachADoubleClickTwoAndOthersNone) {
   using V = std::vector<int>;
   EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Trigger), V{kTrayLeftRelease});
-  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::MiddleClick), V{kTrayLeftRelease});
   EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Context), V{kTrayContext});
+  // Neither is one of the three kinds: no tray event, no toggle.
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::MiddleClick), V{});
+  EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::Unknown), V{});
   // With the first click's Trigger this makes three toggles: the window ends
   // in the opposite state.
   EXPECT_EQ(tray_event_kinds(QSystemTrayIcon::DoubleClick),
@@ -156,6 +191,56 @@ TEST_F(ShellWidgetTest, IconlessBytesAddNoTrayIcon) {
   const unsigned char garbage[] = {1, 2, 3};
   tray.set(garbage, QStringLiteral("x"));
   EXPECT_FALSE(tray.shown());
+}
+
+// The chain from the keyboard source chosen to the window: the notice line
+// shows for X11 through XWayland and for no keyboard, not for X11 on its own
+// session or for the portal; when shown it grows the window and says why in
+// its tooltip, and an empty notice gives the room back.
+TEST_F(ShellWidgetTest, WindowNoticeShowsWhereTheKeysWorkOnlyWhenTheyAreNotGlobal) {
+  auto opens = [](bool works) {
+    return [works](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
+      if (works) return std::make_unique<NoKeyboardSampler>();
+      why = "refused";
+      return nullptr;
+    };
+  };
+  struct Case {
+    const char* name;
+    SessionType session;
+    bool x11, portal, evdev;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"x11 session", SessionType::x11, true, true, true, false},
+      {"portal on wayland", SessionType::wayland, true, true, false, false},
+      {"xwayland", SessionType::wayland, true, false, false, true},
+      {"no keyboard", SessionType::wayland, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setFixedSize(400, 490);
+    WindowNotice notice(window);
+    KeyboardSources sources{c.session, opens(c.x11), opens(c.portal), opens(c.evdev)};
+    KeyboardSourceSwitch chosen(keyboard_source_rows(sources), "", [&](const HotkeyStatus& s) {
+      const HotkeyNotice said = hotkey_notice(s, bound_key_codes());
+      notice.show(QString::fromStdString(said.line), QString::fromStdString(said.details));
+    });
+    const QLabel* line = window.findChild<QLabel*>(QString::fromLatin1(WindowNotice::kObjectName));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->isVisibleTo(&window), c.notice);
+    EXPECT_EQ(window.height() > 490, c.notice) << window.height();
+    if (c.notice) {
+      EXPECT_GE(line->geometry().top(), 490);
+      EXPECT_LE(line->geometry().bottom(), window.height());
+      EXPECT_FALSE(line->text().isEmpty());
+      EXPECT_TRUE(line->toolTip().contains(QStringLiteral("refused"))) << line->toolTip().toStdString();
+    }
+    notice.show({}, {});
+    EXPECT_FALSE(line->isVisibleTo(&window));
+    EXPECT_EQ(window.height(), 490);
+  }
 }
 
 }  // namespace

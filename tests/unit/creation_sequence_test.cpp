@@ -8,6 +8,7 @@
 #include "tests/support/fake_engine.h"
 #include "audio/settings_file.h"
 #include "audio_test_folder.h"
+#include "app/hotkey_wiring.h"
 
 namespace sb {
 namespace {
@@ -62,7 +63,7 @@ TEST(CreationSequence, RunsTheElevenStepsInOrder) {
   RecordingSteps steps(log, folder.path(), playback);
   const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
 
-  creation_sequence(steps, {engine, playback, folder.path(), library, steps});
+  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), library, steps});
 
   std::vector<std::string> expected = {"set_hidden_only(bass.dll)", "register_hotkeys",
                                        "apply_visual_style", "init_decorations", "set_tray_icon"};
@@ -92,9 +93,59 @@ TEST(CreationSequence, OpensTheStoredDevice) {
   engine.set_devices({{1, "a"}, {2, "b"}, {3, "c"}});
   Playback playback(engine);
   RecordingSteps steps(log, folder.path(), playback);
-  creation_sequence(steps, {engine, playback, folder.path(), {}, steps});
+  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), {}, steps});
   EXPECT_EQ(steps.list.current_position(), 2);
   EXPECT_TRUE(engine.is_open());
+}
+
+// An installed board: the settings and a missing engine live in per-user
+// folders that may not exist yet; nothing is written beside the executable.
+TEST(CreationSequence, UsesPerUserFoldersWhenGiven) {
+  TestFolder folder;
+  const auto program = folder / "program";
+  const auto config = folder / "config" / "qinglan-soundboard";
+  std::filesystem::create_directories(program);
+  std::filesystem::create_directories(config);
+  testing::write_settings(settings_path(config), "[设置]\n通道=2\n");
+  const ProgramFolders folders{settings_path(config), folder / "data" / "qinglan-soundboard"};
+  std::vector<std::string> log;
+  FakeEngine engine;
+  engine.set_devices({{1, "a"}, {2, "b"}});
+  Playback playback(engine);
+  RecordingSteps steps(log, folders.engine_dir, playback);
+  const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
+
+  creation_sequence(steps, {engine, playback, folders, library, steps});
+
+  EXPECT_EQ(testing::read_file(engine_library_path(folders.engine_dir)), "ELF!");
+  EXPECT_EQ(steps.list.current_position(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(program));
+  EXPECT_NE(std::find(log.begin(), log.end(), "register_hotkeys"), log.end())
+      << "the library was not in place before the hotkeys";
+}
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+// F10 brings back a hidden window only when it is seen in every application
+// and, where the desktop grants the keys, when F10 is among them.
+TEST(HotkeyWiring, F10ReachesAHiddenWindowOnlyWhenSeenEverywhere) {
+  const auto status = [](HotkeyReach reach, bool by_desktop, std::vector<std::uint8_t> keys) {
+    HotkeyStatus s;
+    s.reach = reach;
+    s.granted_by_desktop = by_desktop;
+    for (auto k : keys) s.granted.push_back({k, "F"});
+    return s;
+  };
+  EXPECT_TRUE(f10_seen_everywhere(status(HotkeyReach::global, false, {})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::focus_only, false, {})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::none, false, {})));
+  EXPECT_TRUE(f10_seen_everywhere(status(HotkeyReach::global, true, {116, 121})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::global, true, {116, 117})));
+  EXPECT_FALSE(f10_seen_everywhere(status(HotkeyReach::global, true, {})));
 }
 
 }  // namespace

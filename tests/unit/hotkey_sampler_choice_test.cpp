@@ -4,59 +4,160 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <unistd.h>
 
 #include "hotkeys/linux/evdev_sampler.h"
+#include "hotkeys/virtual_keys.h"
 
 namespace sb {
 namespace {
 
+// Reports the key code it was made with as down, so a snapshot tells which
+// source the switch samples.
 class Marker final : public KeyboardSampler {
  public:
-  void sample(KeyStateSnapshot& out) override { out.fill(0); }
+  explicit Marker(std::uint8_t code) : code_(code) {}
+  void sample(KeyStateSnapshot& out) override {
+    out.fill(0);
+    out[code_] = kKeyDownWord;
+  }
+
+ private:
+  std::uint8_t code_;
 };
 
-std::function<std::unique_ptr<KeyboardSampler>(std::string&)> source(bool works,
-                                                                     const char* why) {
-  return [works, why](std::string& reason) -> std::unique_ptr<KeyboardSampler> {
-    if (works) return std::make_unique<Marker>();
-    reason = why;
-    return nullptr;
-  };
+// One fake per source: opens or says why, and keeps the events it was given.
+struct FakeSources {
+  std::map<std::string, const char*> refusals;  // source -> why it cannot open
+  std::map<std::string, SourceEvents> events;
+  std::map<std::string, int> opened;
+
+  SourceOpener opener(const std::string& name, std::uint8_t code) {
+    return [this, name, code](std::string& why,
+                              const SourceEvents& ev) -> std::unique_ptr<KeyboardSampler> {
+      if (auto r = refusals.find(name); r != refusals.end()) {
+        why = r->second;
+        return nullptr;
+      }
+      events[name] = ev;
+      ++opened[name];
+      return std::make_unique<Marker>(code);
+    };
+  }
+  KeyboardSources sources(SessionType session) {
+    return {session, opener("x11", 1), opener("portal", 2), opener("evdev", 3)};
+  }
+};
+
+std::uint8_t sampled(KeyboardSampler& s) {
+  KeyStateSnapshot snap;
+  s.sample(snap);
+  for (std::size_t i = 0; i < snap.size(); ++i) {
+    if (key_down(snap[i])) return static_cast<std::uint8_t>(i);
+  }
+  return 0;
 }
 
-TEST(HotkeySamplerChoice, PicksTheBackendThatSeesTheKeyboardAndSaysWhyOnce) {
+TEST(HotkeySourceChoice, RowsInOrderBySessionWithOverrideAndReasons) {
+  using R = HotkeyReach;
+  constexpr auto X = SessionType::x11;
+  constexpr auto W = SessionType::wayland;
+  const char* kNoDisplay = "no display";
+  const char* kNoShortcuts = "the desktop portal offers no global shortcuts";
+  const char* kNoPermission = "no permission";
   struct Case {
-    bool wayland, x11_works, evdev_works;
-    const char* backend;
-    bool note;
+    const char* name;
+    SessionType session;
+    std::map<std::string, const char*> refusals;
+    const char* override_name;
+    const char* source;
+    R reach;
+    std::vector<const char*> reasons;  // each must appear in status.why
   };
   const Case cases[] = {
-      {false, true, true, "x11", false},     {false, false, true, "evdev", false},
-      {true, true, true, "evdev", false},    {true, true, false, "x11", true},
-      {false, false, false, "none", true},   {true, false, false, "none", true},
+      {"x11 session", X, {}, "", "x11", R::global, {}},
+      {"x11 session, no display", X, {{"x11", kNoDisplay}}, "", "evdev", R::global, {kNoDisplay}},
+      {"wayland with the portal", W, {}, "", "portal", R::global, {}},
+      {"portal without global shortcuts", W, {{"portal", kNoShortcuts}}, "", "evdev", R::global,
+       {kNoShortcuts}},
+      {"xwayland only", W, {{"portal", kNoShortcuts}, {"evdev", kNoPermission}}, "", "x11",
+       R::focus_only, {kNoShortcuts, kNoPermission}},
+      {"nothing", W, {{"portal", "no portal"}, {"evdev", kNoPermission}, {"x11", kNoDisplay}}, "",
+       "none", R::none, {"no portal", kNoPermission, kNoDisplay}},
+      {"override evdev", W, {}, "evdev", "evdev", R::global, {}},
+      {"override x11 on wayland", W, {}, "x11", "x11", R::focus_only, {}},
+      {"override portal on x11", X, {}, "portal", "portal", R::global, {}},
+      {"override none", X, {}, "none", "none", R::none, {"SB_KEYBOARD_SOURCE=none"}},
+      {"override that fails tries nothing else", W, {{"evdev", kNoPermission}}, "evdev", "none",
+       R::none, {kNoPermission}},
+      {"unknown override: usual order", W, {}, "joystick", "portal", R::global,
+       {"SB_KEYBOARD_SOURCE=joystick"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.wayland << c.x11_works << c.evdev_works);
-    SamplerSources sources{c.wayland, source(c.x11_works, "no display"),
-                           source(c.evdev_works, "no permission")};
-    SamplerChoice choice = choose_keyboard_sampler(sources);
-    ASSERT_NE(choice.sampler, nullptr);
-    EXPECT_EQ(choice.backend, c.backend);
-    EXPECT_EQ(!choice.note.empty(), c.note) << choice.note;
-    if (choice.backend == std::string("none")) {
-      EXPECT_NE(choice.note.find("no display"), std::string::npos);
-      EXPECT_NE(choice.note.find("no permission"), std::string::npos);
-      KeyStateSnapshot s;
-      s.fill(-1);
-      choice.sampler->sample(s);
-      EXPECT_EQ(s, KeyStateSnapshot{});
+    SCOPED_TRACE(c.name);
+    FakeSources fakes;
+    fakes.refusals = c.refusals;
+    std::vector<HotkeyStatus> heard;
+    KeyboardSourceSwitch chosen(keyboard_source_rows(fakes.sources(c.session)), c.override_name,
+                                [&](const HotkeyStatus& s) { heard.push_back(s); });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(chosen.status().source, c.source);
+    EXPECT_EQ(chosen.status().reach, c.reach);
+    for (const char* reason : c.reasons) {
+      EXPECT_NE(chosen.status().why.find(reason), std::string::npos) << chosen.status().why;
     }
+    if (c.reasons.empty()) {
+      EXPECT_EQ(chosen.status().why, "");
+    }
+    const std::map<std::string, std::uint8_t> marker{{"x11", 1}, {"portal", 2}, {"evdev", 3},
+                                                     {"none", 0}};
+    EXPECT_EQ(sampled(chosen), marker.at(c.source));
+    // Only the chosen source is open.
+    int open = 0;
+    for (const auto& [name, count] : fakes.opened) open += count;
+    EXPECT_EQ(open, std::string(c.source) == "none" ? 0 : 1);
   }
 }
 
-TEST(HotkeySamplerChoice, EvdevGivesAReasonWhenItSeesNoKeyboard) {
+TEST(HotkeySourceChoice, APortalThatFailsLaterGivesWayToTheNextRowAtTheNextSample) {
+  FakeSources fakes;
+  fakes.refusals = {{"evdev", "no permission"}};
+  std::vector<HotkeyStatus> heard;
+  KeyboardSourceSwitch chosen(keyboard_source_rows(fakes.sources(SessionType::wayland)), "",
+                              [&](const HotkeyStatus& s) { heard.push_back(s); });
+  ASSERT_EQ(chosen.status().source, "portal");
+  const SourceEvents portal = fakes.events.at("portal");
+
+  portal.granted({{vk::f(5), "F5"}, {vk::f(4), "Ctrl+P"}});
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard.back().granted_by_desktop);
+  ASSERT_EQ(heard.back().granted.size(), 2u);
+  EXPECT_EQ(heard.back().granted[1].trigger, "Ctrl+P");
+
+  // Reported from inside the portal's own code: nothing changes until the
+  // registry samples again, so the source is never destroyed under itself.
+  portal.failed("the desktop portal opened no shortcut session within 5 s");
+  portal.failed("a second report is ignored");
+  EXPECT_EQ(chosen.status().source, "portal");
+  EXPECT_EQ(sampled(chosen), 1);  // x11 through XWayland
+  EXPECT_EQ(chosen.status().source, "x11");
+  EXPECT_EQ(chosen.status().reach, HotkeyReach::focus_only);
+  EXPECT_FALSE(chosen.status().granted_by_desktop);
+  EXPECT_NE(chosen.status().why.find("portal: the desktop portal opened no shortcut session"),
+            std::string::npos)
+      << chosen.status().why;
+  EXPECT_EQ(chosen.status().why.find("second report"), std::string::npos);
+
+  // The dropped portal's late events change nothing.
+  portal.granted({});
+  portal.failed("late");
+  EXPECT_EQ(sampled(chosen), 1);
+  EXPECT_EQ(chosen.status().source, "x11");
+}
+
+TEST(HotkeySourceChoice, EvdevGivesAReasonWhenItSeesNoKeyboard) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("sb_evdev_" + std::to_string(::getpid()));
   fs::create_directories(folder);

@@ -285,7 +285,7 @@ Decoded decode(Bytes b) {
     ADD_FAILURE() << "mpg123_new: " << err;
     return d;
   }
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0.0);
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0.0);
   mpg123_open_feed(mh);
   mpg123_feed(mh, b.data(), b.size());
   std::vector<unsigned char> buf(1 << 16);
@@ -421,6 +421,16 @@ TEST_P(ClipTest, MatchesItsCatalogueRow) {
     EXPECT_LT(std::fabs(d.samples[i]), 0.05f) << "start";
     EXPECT_LT(std::fabs(d.samples[d.samples.size() - 1 - i]), 0.05f) << "end";
   }
+  // Fired, it sounds at once: the first sample above -40 dBFS comes within
+  // 10 ms of the first one the format lets a decoder give. Without an Info or
+  // Xing header the decoder cannot trim lame's encoder delay (576 samples)
+  // nor its own (529), so the count starts after them.
+  const std::size_t frames = d.samples.size() / std::size_t(d.channels);
+  const std::size_t from = layout.xing_or_info ? 0 : 576 + 529;
+  std::size_t first = frames;
+  for (std::size_t i = 0; i < d.samples.size() && first == frames; ++i)
+    if (std::fabs(d.samples[i]) > 0.01f) first = i / std::size_t(d.channels);
+  EXPECT_LE((double(first) - double(from)) * 1000 / double(d.rate), 10.0) << "ms before the first sound";
 }
 
 INSTANTIATE_TEST_SUITE_P(Repertoire, ClipTest, testing::ValuesIn(kFormats),

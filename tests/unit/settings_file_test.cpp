@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -142,15 +145,68 @@ TEST(SettingsWriteFile, InterruptedWriteLeavesTheOldFile) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
 
-TEST(SettingsWriteFile, TemporaryLeftByAnEarlierCrashIsHarmless) {
+// An earlier run with this very process id (routine for process 1 or 2 in a
+// container) died between creating its temporary and moving it into place,
+// at any of its writes. The leftovers neither block the next write nor stay.
+TEST(SettingsWriteFile, TemporariesLeftByAnEarlierRunWithOurProcessIdAreHarmless) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
   write_file(file, "[设置]\n通道=2\n");
-  const auto stale = folder / (std::string(".") + kSettingsFileName + ".1.0.tmp");
-  write_file(stale, "[设置]\n通道=");
+  const std::string stem = std::string(".") + kSettingsFileName + "." + std::to_string(::getpid());
+  for (int call = 0; call < 256; ++call)
+    write_file(folder / (stem + "." + std::to_string(call) + ".tmp"), "[设置]\n通道=");
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "2");
   EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "4"));
   EXPECT_EQ(read_file(file), "[设置]\n通道=4\n");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+// A second copy writing while the first is about to move its temporary into
+// place must not take that temporary for a leftover.
+TEST(SettingsWriteFile, AnotherCopysCleanUpSparesATemporaryInUse) {
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  bool second_wrote = false;
+  const auto commit_after_another_copy = [&](const std::filesystem::path& temporary,
+                                             const std::filesystem::path& target) {
+    second_wrote = write_profile_string(file, kSettingsSection, kDeviceKey, "5");
+    return commit_replacing(temporary, target);
+  };
+  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "6",
+                                   commit_after_another_copy));
+  EXPECT_TRUE(second_wrote);
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "6");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+// A settings file that is a link to a file elsewhere: the link stays, the
+// file it names gets the new value, and nothing is left in either folder.
+TEST(SettingsWriteFile, ALinkIsWrittenThroughToItsTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need privileges on Windows, and the board makes none there";
+#endif
+  TestFolder folder;
+  TestFolder elsewhere;
+  const auto file = settings_path(folder.path());
+  const auto real = elsewhere / "board.ini";
+  write_file(real, "[其他]\nk=v\n[设置]\n通道=2\n");
+  std::filesystem::create_symlink(real, file);
+  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(read_file(real), "[其他]\nk=v\n[设置]\n通道=3\n");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"board.ini"});
+
+  // A relative link, through a second link, to a file not made yet.
+  TestFolder chain;
+  std::filesystem::create_symlink("board.ini", chain / "middle.ini");
+  const auto second = settings_path(chain.path() / "sub");
+  std::filesystem::create_directory(chain.path() / "sub");
+  std::filesystem::create_symlink("../middle.ini", second);
+  EXPECT_TRUE(write_profile_string(second, kSettingsSection, kDeviceKey, "1"));
+  EXPECT_TRUE(std::filesystem::is_symlink(second));
+  EXPECT_TRUE(std::filesystem::is_symlink(chain / "middle.ini"));
+  EXPECT_EQ(read_file(chain / "board.ini"), "[设置]\n通道=1\n");
 }
 
 TEST(SettingsWriteFile, UnreadableTargetIsLeftAlone) {
@@ -177,8 +233,11 @@ TEST(SettingsWriteFile, ReadersNeverSeeATornFile) {
       --writers_left;
     });
   }
+  // The reads are judged after the writers are joined: a failed assertion
+  // here would leave joinable threads behind and end in std::terminate.
   int reads = 0;
-  while (writers_left > 0 || reads == 0) {
+  std::string torn;
+  while ((writers_left > 0 || reads == 0) && torn.empty()) {
     // Windows may refuse to open the file for the instant it is replaced
     // (the system's own reader then gives the default); what opens is whole.
     std::ifstream in(file, std::ios::binary);
@@ -187,11 +246,12 @@ TEST(SettingsWriteFile, ReadersNeverSeeATornFile) {
     bytes << in.rdbuf();
     const std::string text = settings_text_from_file(bytes.str());
     const std::string value = profile_value(text, kSettingsSection, kDeviceKey, "missing");
-    ASSERT_TRUE(value == "1" || value == "2") << text;
-    ASSERT_EQ(profile_value(text, "其他", "keep", ""), "this line");
+    if ((value != "1" && value != "2") || profile_value(text, "其他", "keep", "") != "this line")
+      torn = text.empty() ? "(empty file)" : text;
     ++reads;
   }
   for (auto& w : writers) w.join();
+  EXPECT_EQ(torn, "") << "after " << reads << " whole reads";
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
 

@@ -118,14 +118,33 @@ def decoded_length(row, stream):
     return ((len(fs) - 1) * spf - delay - padding) / rate
 
 
-def render(row, x, seed):
-    """The clip file's bytes from a signal at dsp.SR (mono or stereo)."""
-    if row.mode == "m":
-        x = dsp.mono(x)
-    else:
-        x = dsp.stereo(x)
+def _as_row(row, x):
+    """The signal in the row's channels and rate."""
+    x = dsp.mono(x) if row.mode == "m" else dsp.stereo(x)
     if row.rate != dsp.SR:
         x = dsp.sox_fx(x, "rate -v", sr=dsp.SR, out_sr=row.rate)
+    return x
+
+
+# A clip sounds when it is fired: it reaches -40 dBFS within a few ms of its
+# first sample. The content is cut where it first passes this lower level
+# (6 dB of margin for the encoder and the final level), after which the
+# fade-in reaches the audible level within its 4 ms.
+ONSET_DB = -46.0
+
+
+def lead_in(row, x):
+    """Seconds of x (at dsp.SR) before it first passes ONSET_DB once it is
+    in the row's channels and rate and at the clip's level."""
+    y = dsp.level(_as_row(row, x), TARGET_LUFS, -1.6, fs=row.rate)
+    peak = np.abs(y).max(axis=1) if y.ndim == 2 else np.abs(y)
+    loud = np.flatnonzero(peak > 10 ** (ONSET_DB / 20))
+    return loud[0] / row.rate if len(loud) else 0.0
+
+
+def render(row, x, seed):
+    """The clip file's bytes from a signal at dsp.SR (mono or stereo)."""
+    x = _as_row(row, x)
     n = int(round(row.length * row.rate))
     src_n = n - length_offset(row, n)
     x = dsp.fit(x, src_n)

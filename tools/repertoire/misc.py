@@ -1,9 +1,10 @@
-"""The tray icon, the chat badge and the click sound."""
+"""The tray icon, the chat badge, the click sound and the desktop icons."""
 
 import os
 import struct
 import tempfile
 import wave
+import zlib
 
 import numpy as np
 
@@ -58,6 +59,37 @@ def tray_icon(path):
     assert len(data) == 16958, len(data)
     with open(path, "wb") as f:
         f.write(data)
+
+
+def _png_rgba(path, rgba):
+    """An 8-bit RGBA PNG with no ancillary chunks (so the bytes never change)."""
+    h, w = rgba.shape[:2]
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + rgba[y].astype(np.uint8).tobytes() for y in range(h))
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def _ico_rgba(path):
+    """The 64 x 64 picture of the tray ICO, back as top-down RGBA."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 6 + 12)[0]
+    bgra = np.frombuffer(data, np.uint8, 64 * 64 * 4, offset + 40).reshape(64, 64, 4)
+    return bgra[::-1][..., [2, 1, 0, 3]]
+
+
+def desktop_icons(ico_path, icons_dir):
+    """hicolor PNGs for menus and docks: the ICO's own 64 x 64 pixel for pixel,
+    and a 256 x 256 drawn the same way, for large icon views."""
+    for size, rgba in ((64, _ico_rgba(ico_path)), (256, _supersampled(256, _icon_rgba))):
+        folder = os.path.join(icons_dir, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        _png_rgba(os.path.join(folder, "qinglan-soundboard.png"), rgba)
 
 
 def chat_badge(path):

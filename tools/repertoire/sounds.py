@@ -224,7 +224,9 @@ def thud(r, f=110, dur=0.35, click=0.6, tau=0.06):
     return x
 
 
-def whoosh(r, dur, f_from, f_to, q=1.5, color="pink"):
+def whoosh(r, dur, f_from, f_to, q=1.5, color="pink", floor=0.0):
+    """Noise swept from f_from to f_to; it swells and fades, or with a floor
+    starts at that level at once and fades from there as the swell takes over."""
     n = n_of(dur)
     x = dsp.noise(n, r, color)
 
@@ -233,7 +235,10 @@ def whoosh(r, dur, f_from, f_to, q=1.5, color="pink"):
         return 1 / np.sqrt(1 + (q * (f / c - c / np.maximum(f, 1))) ** 2)
 
     y = dsp.stft_shape(x, gain)
-    return y * np.sin(np.linspace(0, np.pi, n)) ** 1.5
+    env = np.sin(np.linspace(0, np.pi, n)) ** 1.5
+    if floor:
+        env = np.maximum(env, floor * np.linspace(1, 0, n))
+    return y * env
 
 
 def bubble(r, f0, dur=0.08):
@@ -1480,7 +1485,9 @@ def stage_entrance(dur, r):
 @clip(34)
 def lights_on(dur, r):
     n = n_of(dur)
-    rise = whoosh(r, 1.5, 300, 6000, 1.5)
+    # The switch thrown at once, then a rising sweep into the chord.
+    switch = thud(r, 900, 0.08, click=1.0, tau=0.008) * 0.5
+    rise = whoosh(r, 1.5, 300, 6000, 1.5, floor=0.3) * 8
     s = Song(dur, 120, r)
     s.chord(3.0, [60, 64, 67, 72, 76], 6, inst_brass, 1.2)
     s.chord(3.0, [48, 55, 60], 6, inst_strings, 0.8)
@@ -1488,7 +1495,7 @@ def lights_on(dur, r):
     s.hit(3.0, crash(r, 0.8, 3.0))
     for k in range(8):
         s.note(3.0 + 0.25 * k, 84 + [0, 4, 7, 12][k % 4], 1.5, inst_bell, 0.3, -0.6 + 0.17 * k)
-    return room(dsp.mix(n, (0.0, dsp.stereo(rise))) + s.render(), r, 1.5, 0.2)
+    return room(dsp.mix(n, (0.0, dsp.stereo(switch)), (0.0, dsp.stereo(rise))) + s.render(), r, 1.5, 0.2)
 
 
 @clip(35)

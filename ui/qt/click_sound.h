@@ -1,21 +1,31 @@
-// ClickSound: plays the built-in click of 超级按钮2 through the desktop's
-// sound player (QSoundEffect), independent of the board's audio engine.
+// ClickSound: plays the built-in click of 超级按钮2 on the desktop's default
+// sound output (QAudioSink), independent of the board's audio engine.
 //
-// QSoundEffect plays from a URL, so the WAV bytes are written once to a
-// private temporary file, removed again with the object. Without an audio
-// device, or if the file cannot be written, play() stays silent; it never
-// fails the window. UI thread only.
+// The samples are read straight from the embedded WAV bytes: no file is ever
+// written, so nothing is left behind on any way out of the process. Without
+// an audio device, or with bytes that hold no plain PCM WAV, play() stays
+// silent; it never fails the window. UI thread only.
 #pragma once
 
+#include <QAudioFormat>
 #include <QObject>
-#include <memory>
+#include <optional>
+#include <span>
 
 #include "assets/asset_blob.h"
 
-class QSoundEffect;
-class QTemporaryFile;
+class QAudioSink;
+class QBuffer;
 
 namespace sb {
+
+// The format and the samples of a PCM WAV file (integer 8, 16 or 32 bits,
+// any channel count), or nothing. The samples point into `wav`.
+struct WavSamples {
+  QAudioFormat format;
+  std::span<const unsigned char> samples;
+};
+std::optional<WavSamples> parse_pcm_wav(std::span<const unsigned char> wav);
 
 class ClickSound : public QObject {
   Q_OBJECT
@@ -24,7 +34,7 @@ class ClickSound : public QObject {
   explicit ClickSound(AssetBlob wav, QObject* parent = nullptr);
   ~ClickSound() override;
 
-  // Loads the sound player if not done yet. Loading costs memory and a
+  // Makes the player if not done yet. A player costs memory and a
   // sound-server connection, so it waits until a button that clicks can be
   // seen (see prepare_when_shown), but comes before any click.
   void prepare() { load(); }
@@ -33,7 +43,9 @@ class ClickSound : public QObject {
 
   // Starts the click from its beginning; returns at once.
   void play();
-  // How many times play() was asked to sound (tests).
+  // Whether a player was made over the click's samples (tests).
+  bool has_player() const { return sink_ != nullptr; }
+  // How many times play() started the player (tests).
   int plays() const { return plays_; }
 
  private:
@@ -41,8 +53,8 @@ class ClickSound : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   AssetBlob wav_;
-  std::unique_ptr<QTemporaryFile> file_;
-  QSoundEffect* effect_ = nullptr;
+  QAudioSink* sink_ = nullptr;
+  QBuffer* samples_ = nullptr;
   bool loaded_ = false;
   int plays_ = 0;
 };

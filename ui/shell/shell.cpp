@@ -11,11 +11,20 @@ namespace {
 std::atomic<Shell*> g_shell{nullptr};
 }  // namespace
 
-Shell::Shell(WindowVisibility& window, UiHandOver& ui, std::function<void()> release_engine)
-    : window_(window), ui_(ui), release_engine_(std::move(release_engine)) {}
+Shell::Shell(WindowVisibility& window, UiHandOver& ui, std::function<void()> release_engine,
+             std::function<bool()> can_call_back)
+    : window_(window),
+      ui_(ui),
+      release_engine_(std::move(release_engine)),
+      can_call_back_(std::move(can_call_back)) {}
 
 void Shell::toggle_main_window() {
-  ui_.run([this] { toggle_visibility(window_); });
+  ui_.run([this] {
+    if (can_call_back_ && !can_call_back_())
+      toggle_minimised(window_);
+    else
+      toggle_visibility(window_);
+  });
 }
 
 void Shell::handle_tray_event(int /*kind*/) { toggle_main_window(); }

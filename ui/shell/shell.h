@@ -20,7 +20,12 @@ enum TrayEventKind : int { kTrayLeftRelease = 1, kTrayDoubleClick = 2, kTrayCont
 class Shell {
  public:
   // `release_engine` is the engine's Free call; its result does not matter.
-  Shell(WindowVisibility& window, UiHandOver& ui, std::function<void()> release_engine);
+  // `can_call_back` tells, on the UI thread, whether a hidden window could be
+  // brought back (a tray host shows the icon, or the keys are seen in every
+  // application); when it says no, the toggle minimises instead of hiding,
+  // so that the window is never left out of reach. Empty: always yes.
+  Shell(WindowVisibility& window, UiHandOver& ui, std::function<void()> release_engine,
+        std::function<bool()> can_call_back = {});
 
   // Any thread: the read-then-write runs whole on the UI thread.
   void toggle_main_window();
@@ -33,6 +38,7 @@ class Shell {
   WindowVisibility& window_;
   UiHandOver& ui_;
   std::function<void()> release_engine_;
+  std::function<bool()> can_call_back_;
 };
 
 void install_shell(Shell* shell);

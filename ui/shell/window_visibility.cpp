@@ -10,4 +10,12 @@ void toggle_visibility(WindowVisibility& window) {
   if (!window.visible()) window.set_visible(true);
 }
 
+void toggle_minimised(WindowVisibility& window) {
+  if (!window.visible()) {
+    window.set_visible(true);
+    return;
+  }
+  window.set_minimised(!window.minimised());
+}
+
 }  // namespace sb

@@ -13,10 +13,19 @@ class WindowVisibility {
   // false hides the window and its taskbar button; true shows it again where
   // it was, in the state it had (minimised stays minimised).
   virtual void set_visible(bool shown) = 0;
+  // Minimised to a taskbar button (still shown), or restored and activated.
+  // A backend whose hidden window can always be called back (a system tray
+  // that is always there) need not override these.
+  virtual bool minimised() const { return false; }
+  virtual void set_minimised(bool /*minimised*/) {}
 };
 
 // Reads the state; shown → hide; otherwise reads again and, still hidden,
 // shows. Call on the thread that owns the window.
 void toggle_visibility(WindowVisibility& window);
+
+// The toggle when a hidden window could not be called back: minimises a
+// shown window, restores a minimised one, and shows a hidden one.
+void toggle_minimised(WindowVisibility& window);
 
 }  // namespace sb

@@ -1,14 +1,15 @@
 #include "ui/qt/decorations/desktop_url_opener.h"
 
-#include <QDesktopServices>
+#include <QProcess>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 
 namespace sb {
 
 void DesktopUrlOpener::open_url(const std::string& address) {
-  // The result is not looked at: a missing handler simply opens nothing.
-  (void)QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::TolerantMode));
+  // The result is not looked at: a missing opener simply opens nothing.
+  (void)QProcess::startDetached(QString::fromStdString(program_),
+                                QStringList{QString::fromStdString(address)});
 }
 
 }  // namespace sb

@@ -23,16 +23,16 @@ QIcon icon_from_ico_bytes(std::span<const unsigned char> bytes) {
 std::vector<int> tray_event_kinds(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
     case QSystemTrayIcon::Trigger:
-    case QSystemTrayIcon::MiddleClick:
       return {kTrayLeftRelease};
     case QSystemTrayIcon::DoubleClick:
       return {kTrayDoubleClick, kTrayLeftRelease};
     case QSystemTrayIcon::Context:
       return {kTrayContext};
+    case QSystemTrayIcon::MiddleClick:
     case QSystemTrayIcon::Unknown:
       break;
   }
-  return {0};
+  return {};
 }
 
 TrayIcon::TrayIcon(std::function<void(int)> on_event, QObject* parent)
@@ -71,9 +71,8 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
   if (icon_ != nullptr && event->type() == QEvent::MouseButtonDblClick &&
       watched->isWidgetType() &&
       qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0) {
-    const auto button = static_cast<QMouseEvent*>(event)->button();
-    if (button == Qt::RightButton) deliver(QSystemTrayIcon::Context);
-    if (button == Qt::MiddleButton) deliver(QSystemTrayIcon::MiddleClick);
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+      deliver(QSystemTrayIcon::Context);
   }
   return QObject::eventFilter(watched, event);
 }

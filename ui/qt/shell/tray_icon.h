@@ -18,9 +18,9 @@ namespace sb {
 // The icon in a Windows icon file; a null icon when the bytes hold none.
 QIcon icon_from_ico_bytes(std::span<const unsigned char> bytes);
 
-// The tray events one Qt activation stands for. A middle click counts as a
-// left release; an unknown reason gives 0 (still a tray event). Qt folds a
-// left double-click's second release into the double-click, so that one
+// The tray events one Qt activation stands for. A middle click and an
+// unknown reason are none of the three kinds and stand for nothing. Qt folds
+// a left double-click's second release into the double-click, so that one
 // stands for the double-click and the release after it.
 std::vector<int> tray_event_kinds(QSystemTrayIcon::ActivationReason reason);
 
@@ -37,8 +37,8 @@ class TrayIcon final : public QObject {
   bool shown() const;
 
  protected:
-  // Qt reports a quick second right or middle click on the icon as a
-  // double-click without any activation; it is a click all the same.
+  // Qt reports a quick second right click on the icon as a double-click
+  // without any activation; it is a right click all the same.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

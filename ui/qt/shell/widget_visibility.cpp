@@ -22,4 +22,16 @@ void WidgetVisibility::set_visible(bool shown) {
   window_.activateWindow();
 }
 
+bool WidgetVisibility::minimised() const { return window_.isMinimized(); }
+
+void WidgetVisibility::set_minimised(bool minimised) {
+  if (minimised) {
+    window_.showMinimized();
+    return;
+  }
+  window_.showNormal();
+  window_.raise();
+  window_.activateWindow();
+}
+
 }  // namespace sb

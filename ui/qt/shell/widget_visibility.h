@@ -13,6 +13,8 @@ class WidgetVisibility final : public WindowVisibility {
   explicit WidgetVisibility(QWidget& window) : window_(window) {}
   bool visible() const override;
   void set_visible(bool shown) override;
+  bool minimised() const override;
+  void set_minimised(bool minimised) override;
 
  private:
   QWidget& window_;

@@ -1,0 +1,101 @@
+// Conversion through libsyn123, the resampler that ships with libmpg123.
+//
+// Chosen by measurement (bench/engine_bench.cpp, BM_Convert*): against
+// libsoxr and libsamplerate it is the cheapest per second of audio at a
+// quality well above what the clips carry (over 100 dB below the tone), it
+// has no look-ahead (each call gives all the output its input makes, so
+// there is nothing to drain and lengths are exact by construction), and it
+// is part of the mpg123 sources the engine is built from anyway, so no other
+// library is needed on any platform. libsoxr is cheaper still and cleaner,
+// but costs another library on every platform and holds input back.
+#include <syn123.h>
+
+#include <algorithm>
+#include <new>
+
+#include "converter.h"
+
+namespace sb::engine {
+namespace {
+
+// Mono spread to both sides, in place: out holds `frames` mono samples at
+// its start and is wide enough for `frames` stereo frames.
+void widen_in_place(float* out, std::size_t frames) noexcept {
+  for (std::size_t i = frames; i-- > 0;) {
+    out[2 * i + 1] = out[i];
+    out[2 * i] = out[i];
+  }
+}
+
+// Same rate: only the channels change, or nothing does.
+class ChannelsOnly final : public Converter {
+ public:
+  explicit ChannelsOnly(int channels) : channels_(channels) {}
+  std::size_t max_output(std::size_t in_frames) const noexcept override { return in_frames; }
+  std::size_t convert(const float* in, std::size_t in_frames, float* out) noexcept override {
+    std::copy(in, in + in_frames * static_cast<std::size_t>(channels_), out);
+    if (channels_ == 1) widen_in_place(out, in_frames);
+    return in_frames;
+  }
+  std::size_t drain(float*, std::size_t) noexcept override { return 0; }
+  void reset() noexcept override {}
+
+ private:
+  int channels_;
+};
+
+class Syn123Converter final : public Converter {
+ public:
+  Syn123Converter(syn123_handle* handle, long in_rate, int channels, long out_rate)
+      : handle_(handle), in_rate_(in_rate), out_rate_(out_rate), channels_(channels) {}
+  ~Syn123Converter() override { syn123_del(handle_); }
+
+  bool setup() noexcept {
+    // The full-quality mode: the cheaper "dirty" one saves little on these
+    // rates and lets more aliasing through.
+    return syn123_setup_resample(handle_, in_rate_, out_rate_, channels_, 0, 0) == SYN123_OK;
+  }
+  std::size_t max_output(std::size_t in_frames) const noexcept override {
+    return syn123_resample_count(in_rate_, out_rate_, in_frames);
+  }
+  std::size_t convert(const float* in, std::size_t in_frames, float* out) noexcept override {
+    if (in_frames == 0) return 0;
+    // libsyn123 takes the input as writable but only reads it.
+    const std::size_t made = syn123_resample(handle_, out, const_cast<float*>(in), in_frames);
+    if (channels_ == 1) widen_in_place(out, made);
+    return made;
+  }
+  // No look-ahead: every call already gave all its output.
+  std::size_t drain(float*, std::size_t) noexcept override { return 0; }
+  void reset() noexcept override {
+    // Setting up again with the same rates keeps the history; clearing the
+    // setup first drops it. Cannot fail with rates that were accepted once.
+    syn123_setup_resample(handle_, 0, 0, 0, 0, 0);
+    setup();
+  }
+
+ private:
+  syn123_handle* handle_;
+  long in_rate_;
+  long out_rate_;
+  int channels_;
+};
+
+}  // namespace
+
+std::unique_ptr<Converter> make_converter(long in_rate, int in_channels, long out_rate) {
+  if (in_rate <= 0 || out_rate <= 0 || in_channels < 1 || in_channels > 2) return nullptr;
+  if (in_rate == out_rate) return std::unique_ptr<Converter>(new (std::nothrow) ChannelsOnly(in_channels));
+  syn123_handle* handle = syn123_new(out_rate, in_channels, MPG123_ENC_FLOAT_32, 0, nullptr);
+  if (handle == nullptr) return nullptr;
+  std::unique_ptr<Syn123Converter> converter(
+      new (std::nothrow) Syn123Converter(handle, in_rate, in_channels, out_rate));
+  if (!converter) {
+    syn123_del(handle);
+    return nullptr;
+  }
+  if (!converter->setup()) return nullptr;
+  return converter;
+}
+
+}  // namespace sb::engine
