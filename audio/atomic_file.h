@@ -13,6 +13,9 @@
 // left by a process that died mid-write, even one with the same process id,
 // never block a later write. Each write first removes such leftovers of its
 // target; a temporary that a live writer still holds is never taken for one.
+// Backends: atomic_file_posix.cpp (rename), atomic_file_win32.cpp
+// (MoveFileExW, written through; a replaced file keeps its hidden, system
+// and archive attributes).
 // Thread rules: plain functions; any thread, any number of processes.
 #pragma once
 

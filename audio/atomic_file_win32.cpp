@@ -3,18 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
+
+#include "audio/temporary_names.h"
+#include "audio/utf8_path.h"
 
 namespace sb {
 namespace {
 
-std::filesystem::path temporary_beside(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  std::wstring name = L"." + target.filename().wstring() + L"." +
-                      std::to_wstring(::GetCurrentProcessId()) + L"." +
-                      std::to_wstring(counter.fetch_add(1)) + L".tmp";
-  return target.parent_path() / name;
+constexpr int kNameTries = 16;
+
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
 }
 
 bool write_all(HANDLE file, std::span<const unsigned char> bytes) {
@@ -34,6 +34,22 @@ bool write_all(HANDLE file, std::span<const unsigned char> bytes) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Removes temporaries of ours for `target` that no writer holds. A writer
+// keeps its temporary open, sharing nothing but deletion, until it has been
+// moved into place; an exclusive open of a leftover therefore succeeds only
+// when its writer died, and that open deletes it as it closes.
+void remove_leftovers(const std::filesystem::path& target) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder_of(target), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path path = it->path();
+    if (!is_temporary_name_of(target, path_utf8(path.filename()))) continue;
+    const HANDLE leftover = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (leftover != INVALID_HANDLE_VALUE) ::CloseHandle(leftover);
+  }
+}
+
 // A reader or a virus scanner holding the target open without delete sharing
 // makes the move fail for a moment; a few quick retries ride that out.
 bool move_file(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags) {
@@ -51,23 +67,28 @@ bool move_file(const std::filesystem::path& from, const std::filesystem::path& t
 
 bool write_via_temporary(const std::filesystem::path& target,
                          std::span<const unsigned char> bytes, const FileCommitFn& commit) {
-  const std::filesystem::path temporary = temporary_beside(target);
+  remove_leftovers(target);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   const DWORD old = ::GetFileAttributesW(target.c_str());
   if (old != INVALID_FILE_ATTRIBUTES && (old & kKeptAttributes) != 0)
     attributes = old & kKeptAttributes;
-  const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    attributes, nullptr);
+  std::filesystem::path temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < kNameTries && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = folder_of(target) / utf8_path(temporary_name(target, random_temporary_token()));
+    // Open until the commit, so that no other writer takes it for a
+    // leftover; delete sharing lets the commit move it meanwhile.
+    file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, attributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = write_all(file, bytes);
   ok = ::FlushFileBuffers(file) && ok;
-  ok = ::CloseHandle(file) && ok;
   ok = ok && commit(temporary, target);
-  if (!ok) {
-    ::DeleteFileW(temporary.c_str());
-    return false;
-  }
-  return true;
+  if (!ok) ::DeleteFileW(temporary.c_str());  // deleted once the handle below closes
+  ::CloseHandle(file);
+  return ok;
 }
 
 bool commit_replacing(const std::filesystem::path& temporary, const std::filesystem::path& target) {

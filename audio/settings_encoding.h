@@ -1,8 +1,9 @@
 // The settings file's encoding: the INI logic works on UTF-8 text, the file
 // holds the bytes the system's own profile-string functions would, which is
 // the ANSI code page on Windows (936 on Chinese Windows, so that Notepad and
-// the system read `[设置]` and `通道=`) and UTF-8 on Linux. A Windows file
-// that starts with the UTF-8 byte order mark stays UTF-8.
+// the system read `[设置]` and `通道=`; code page 936 too where the ANSI code
+// page cannot spell those names) and UTF-8 on Linux. A Windows file that
+// starts with the UTF-8 byte order mark stays UTF-8.
 // One backend per platform: settings_encoding_posix.cpp (passthrough),
 // settings_encoding_win32.cpp (CP_ACP <-> UTF-8).
 // Thread rules: plain functions.

@@ -2,10 +2,31 @@
 
 #include <windows.h>
 
+#include "audio/settings_file.h"
+#include "platform/win32/wide_text.h"
+
 namespace sb {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr UINT kChineseCodePage = 936;
+
+// The system's ANSI code page when it can spell the file's section and key
+// (Chinese Windows: 936). Elsewhere (1252 has no 设置) the file is in code
+// page 936 all the same: the bytes the board always wrote, readable on any
+// system, where the ANSI code page would turn the names into "??" and never
+// find them again.
+UINT file_code_page() {
+  static const UINT code_page = [] {
+    const std::wstring names =
+        win32::widen(std::string(kSettingsSection) + std::string(kDeviceKey));
+    BOOL lossy = FALSE;
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, names.data(),
+                          static_cast<int>(names.size()), nullptr, 0, nullptr, &lossy);
+    return lossy ? kChineseCodePage : ::GetACP();
+  }();
+  return code_page;
+}
 
 std::string convert(std::string_view text, UINT from, UINT to) {
   if (text.empty()) return {};
@@ -26,12 +47,12 @@ std::string convert(std::string_view text, UINT from, UINT to) {
 
 std::string settings_text_from_file(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) return std::string(bytes);
-  return convert(bytes, CP_ACP, CP_UTF8);
+  return convert(bytes, file_code_page(), CP_UTF8);
 }
 
 std::string settings_text_to_file(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) return std::string(text);
-  return convert(text, CP_UTF8, CP_ACP);
+  return convert(text, CP_UTF8, file_code_page());
 }
 
 std::string_view settings_new_line() { return "\r\n"; }

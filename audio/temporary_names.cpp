@@ -5,13 +5,16 @@
 #include <random>
 #include <string_view>
 
+#include "audio/utf8_path.h"
+
 namespace sb {
 namespace {
 
 constexpr std::string_view kSuffix = ".tmp";
 
+// UTF-8 on every platform: a narrow string() mangles 配置.ini on Windows.
 std::string prefix_of(const std::filesystem::path& target) {
-  return "." + target.filename().string() + ".";
+  return "." + path_utf8(target.filename()) + ".";
 }
 
 std::uint64_t mixed(std::uint64_t x) {  // splitmix64's finaliser

@@ -14,6 +14,7 @@ namespace sb {
 // The temporary's file name for `target` and a random `token`.
 std::string temporary_name(const std::filesystem::path& target, std::uint64_t token);
 
+// Names are UTF-8 text (utf8_path.h turns them into paths).
 // Whether `file_name` is a temporary of ours for `target`.
 bool is_temporary_name_of(const std::filesystem::path& target, const std::string& file_name);
 

@@ -33,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -536,7 +537,7 @@ void BM_DecodeConvertBare(benchmark::State& state) {
 double tone_snr_db(const std::vector<float>& x, std::size_t skip, double hz, double rate) {
   double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
   for (std::size_t i = skip; i + skip < x.size(); ++i) {
-    const double w = 2 * M_PI * hz * static_cast<double>(i) / rate;
+    const double w = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
     const double s = std::sin(w), c = std::cos(w);
     ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
   }
@@ -544,7 +545,7 @@ double tone_snr_db(const std::vector<float>& x, std::size_t skip, double hz, dou
   const double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
   double signal = 0, rest = 0;
   for (std::size_t i = skip; i + skip < x.size(); ++i) {
-    const double w = 2 * M_PI * hz * static_cast<double>(i) / rate;
+    const double w = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
     const double fit = a * std::sin(w) + b * std::cos(w);
     signal += fit * fit;
     rest += (x[i] - fit) * (x[i] - fit);
@@ -563,7 +564,7 @@ void BM_ConvertQuality(benchmark::State& state) {
   state.SetLabel(kCandidateNames[id]);
   std::vector<float> tone(static_cast<std::size_t>(in));  // one second
   for (std::size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * hz * static_cast<double>(i) / static_cast<double>(in)));
+    tone[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / static_cast<double>(in)));
   }
   std::vector<float> out;
   for (auto _ : state) {

@@ -25,7 +25,7 @@ struct GrantedKey {
 };
 
 struct HotkeyStatus {
-  std::string source = "none";  // the keyboard source in use: x11, portal, evdev or none
+  std::string source = "none";  // the keyboard source in use: x11, portal, evdev, win32 or none
   HotkeyReach reach = HotkeyReach::none;
   std::string why;  // why better sources were passed over; empty when none was
   // The desktop decides which keys work (portal): false until it answered,

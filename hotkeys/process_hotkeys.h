@@ -1,8 +1,8 @@
 #pragma once
 // The program's one hotkey registry, with this platform's backends and
-// detached action threads. Linux (linux/process_hotkeys_linux.cpp): the
-// keyboard source chosen at creation, a precise QTimer, and what the user
-// must be told about where the keys work. Windows
+// detached action threads, and what the user must be told about where the
+// keys work. Linux (linux/process_hotkeys_linux.cpp): the keyboard source
+// chosen at creation and a precise QTimer. Windows
 // (win32/process_hotkeys_win32.cpp): GetAsyncKeyState and a SetTimer timer
 // with the timer resolution raised.
 

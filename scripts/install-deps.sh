@@ -58,6 +58,7 @@ TESTS=(
   mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
   wine wine64          # runs the Windows build's tests and benchmark
   googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
+  locales              # localedef: the Windows settings test runs Wine under a Chinese (936) code page
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }

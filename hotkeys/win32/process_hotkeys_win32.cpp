@@ -15,11 +15,23 @@ struct ProcessHotkeys {
   HotkeyRegistry registry{sampler, timer, threads};
 };
 
+ProcessHotkeys& process_hotkeys() {
+  static ProcessHotkeys* const hotkeys = new ProcessHotkeys;  // never destroyed, see header
+  return *hotkeys;
+}
+
 }  // namespace
 
-HotkeyRegistry& process_hotkey_registry() {
-  static ProcessHotkeys* const hotkeys = new ProcessHotkeys;  // never destroyed, see header
-  return hotkeys->registry;
+HotkeyRegistry& process_hotkey_registry() { return process_hotkeys().registry; }
+
+// GetAsyncKeyState sees every key whichever program has the focus, and never
+// fails: the status is fixed, so the listener hears it once. (Under Wine the
+// keys are seen only while a Wine window has the focus; Windows is the target.)
+void watch_hotkey_status(std::function<void(const HotkeyStatus&)> listener) {
+  HotkeyStatus status;
+  status.source = "win32";
+  status.reach = HotkeyReach::global;
+  if (listener) listener(status);
 }
 
 // GetAsyncKeyState sees the keys whichever application has the focus, and

@@ -1,4 +1,5 @@
 // The fatal-error text and the end of the process it leads to.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,7 +85,14 @@ TEST(ReportFatalErrorDeathTest, RacingReportsShowOneBoxAndEndTheProcess) {
         std::fprintf(stderr, "[main ran on]");
         std::_Exit(0);
       },
-      testing::ExitedWithCode(kFatalExitStatus), "^[^[]*\\[box shown\\][^[]*$");
+      testing::ExitedWithCode(kFatalExitStatus),
+      // One box and nothing after it (a matcher: Windows' death tests know
+      // only simple regular expressions).
+      testing::Truly([](const std::string& err) {
+        const auto at = err.find("[box shown]");
+        return at != std::string::npos && err.find('[') == at &&
+               err.find('[', at + 1) == std::string::npos;
+      }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Win32 seams below the window: the engine file's attributes at
-// deployment, the atomic replace keeping a file's attributes, and the
-// executable's folder under a Chinese name.
+// deployment, the atomic replace keeping a file's attributes, the executable's
+// folder under a Chinese name, and the settings file on a system whose code
+// page is not Chinese.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "app/executable_directory.h"
 #include "audio/atomic_file.h"
 #include "audio/engine_deployment.h"
+#include "audio/settings_file.h"
 #include "audio_test_folder.h"
 
 namespace sb {
@@ -21,6 +23,13 @@ DWORD attributes_of(const std::filesystem::path& file) {
   return ::GetFileAttributesW(file.c_str());
 }
 
+// Hidden, read-only and system as set. (Archive is left out: Wine reports
+// every file as archive, whatever was set.)
+DWORD marks_of(const std::filesystem::path& file) {
+  return attributes_of(file) &
+         (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
+}
+
 std::span<const unsigned char> bytes_of(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
@@ -31,7 +40,7 @@ TEST(Win32Deployment, EngineFileIsHiddenAndNothingElseAtEveryStart) {
   const std::string library = "MZ library bytes";
   deploy_engine_library(folder.path(), bytes_of(library), platform_file_attributes());
   EXPECT_EQ(read_file(dll), library);
-  EXPECT_EQ(attributes_of(dll), DWORD{FILE_ATTRIBUTE_HIDDEN});
+  EXPECT_EQ(marks_of(dll), DWORD{FILE_ATTRIBUTE_HIDDEN});
 
   // An older file marked otherwise: kept as it is, marked hidden only. A
   // hidden file counts as existing.
@@ -39,7 +48,7 @@ TEST(Win32Deployment, EngineFileIsHiddenAndNothingElseAtEveryStart) {
                                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
   deploy_engine_library(folder.path(), bytes_of("newer"), platform_file_attributes());
   EXPECT_EQ(read_file(dll), library);
-  EXPECT_EQ(attributes_of(dll), DWORD{FILE_ATTRIBUTE_HIDDEN});
+  EXPECT_EQ(marks_of(dll), DWORD{FILE_ATTRIBUTE_HIDDEN});
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"bass.dll"});
 }
 
@@ -75,6 +84,17 @@ TEST(Win32ExecutableDirectory, IsTheFolderOfTheRunningProgramAndAChineseFolderCa
   EXPECT_EQ(read_file(chinese / "here.txt"), "x");
   ASSERT_TRUE(enter_directory(before));
   EXPECT_FALSE(enter_directory(folder / "没有"));
+}
+
+// Where the ANSI code page cannot spell 设置 (1252 here, Wine's default), the
+// file is in code page 936 all the same, so the names are found again.
+TEST(Win32SettingsFile, WithoutAChineseCodePageTheFileIsStillCodePage936) {
+  if (::GetACP() == 936) GTEST_SKIP() << "runs with a code page other than 936";
+  TestFolder folder;
+  const auto file = settings_path(folder.path());
+  ASSERT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_EQ(read_file(file), "[\xC9\xE8\xD6\xC3]\r\n\xCD\xA8\xB5\xC0=3\r\n");
+  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "3");
 }
 
 }  // namespace

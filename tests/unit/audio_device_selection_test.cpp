@@ -15,8 +15,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::TestFolder;
-using testing::read_file;
-using testing::write_file;
 
 void* const kWindow = reinterpret_cast<void*>(0x5150);
 
@@ -67,7 +65,7 @@ struct OpenCase {
 class DeviceOpen : public DeviceSelection, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(DeviceOpen, OpensTheStoredDeviceAndSelectsItsItem) {
-  if (GetParam().file) write_file(settings, GetParam().file);
+  if (GetParam().file) testing::write_settings(settings, GetParam().file);
   start();
   EXPECT_THAT(engine.calls(), ElementsAre(init_call(GetParam().device)));
   EXPECT_EQ(list.current_position(), GetParam().current_position);
@@ -92,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DeviceSelection, OpeningOnAnEmptyListSelectsNothing) {
   engine.set_devices({});
-  write_file(settings, "[设置]\n通道=2\n");
+  testing::write_settings(settings, "[设置]\n通道=2\n");
   start();
   EXPECT_THAT(engine.calls(), ElementsAre(init_call(2)));
   EXPECT_EQ(list.current_position(), std::nullopt);
@@ -104,7 +102,8 @@ TEST_F(DeviceSelection, PickReopensTheEngineAndIsRememberedAcrossRuns) {
   list.pick(2);
   selector.switch_output_device();
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(3)));
-  EXPECT_EQ(read_file(settings), "[设置]\n通道=3\n");
+  const std::string nl(settings_new_line());  // a new file: the platform's line ending
+  EXPECT_EQ(testing::read_settings(settings), "[设置]" + nl + "通道=3" + nl);
 
   // The next run opens device 3 and shows the third item.
   FakeEngine next_engine;
@@ -120,18 +119,18 @@ TEST_F(DeviceSelection, PickReopensTheEngineAndIsRememberedAcrossRuns) {
 }
 
 TEST_F(DeviceSelection, PickingTheOpenDeviceStillReopensAndWrites) {
-  write_file(settings, "; mine\n[设置]\n通道=1\n");
+  testing::write_settings(settings, "; mine\n[设置]\n通道=1\n");
   start();
   engine.clear_calls();
-  write_file(settings, "; mine\n[设置]\n通道=9\n");  // changed behind our back
+  testing::write_settings(settings, "; mine\n[设置]\n通道=9\n");  // changed behind our back
   list.pick(0);
   selector.switch_output_device();
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(1)));
-  EXPECT_EQ(read_file(settings), "; mine\n[设置]\n通道=1\n");
+  EXPECT_EQ(testing::read_settings(settings), "; mine\n[设置]\n通道=1\n");
 }
 
 TEST_F(DeviceSelection, PickWithNoCurrentItemUsesTheDefault) {
-  write_file(settings, "[设置]\n通道=0\n");
+  testing::write_settings(settings, "[设置]\n通道=0\n");
   start();
   engine.clear_calls();
   selector.switch_output_device();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/settings_encoding.h"
 #include "audio/utf8_path.h"
 
 namespace sb::testing {
@@ -63,6 +64,15 @@ inline std::string read_file(const std::filesystem::path& file) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// A settings file's text (UTF-8 here), in the platform's encoding on disk:
+// tests written with these hold on Linux and Windows alike.
+inline void write_settings(const std::filesystem::path& file, const std::string& text) {
+  write_file(file, settings_text_to_file(text));
+}
+inline std::string read_settings(const std::filesystem::path& file) {
+  return settings_text_from_file(read_file(file));
 }
 
 }  // namespace sb::testing

@@ -14,7 +14,6 @@ namespace sb {
 namespace {
 
 using testing::TestFolder;
-using testing::write_file;
 
 void* const kWindow = reinterpret_cast<void*>(0x7a11);
 
@@ -88,7 +87,7 @@ TEST(CreationSequence, RunsTheElevenStepsInOrder) {
 
 TEST(CreationSequence, OpensTheStoredDevice) {
   TestFolder folder;
-  write_file(settings_path(folder.path()), "[设置]\n通道=3\n");
+  testing::write_settings(settings_path(folder.path()), "[设置]\n通道=3\n");
   std::vector<std::string> log;
   FakeEngine engine;
   engine.set_devices({{1, "a"}, {2, "b"}, {3, "c"}});
@@ -107,7 +106,7 @@ TEST(CreationSequence, UsesPerUserFoldersWhenGiven) {
   const auto config = folder / "config" / "qinglan-soundboard";
   std::filesystem::create_directories(program);
   std::filesystem::create_directories(config);
-  write_file(settings_path(config), "[设置]\n通道=2\n");
+  testing::write_settings(settings_path(config), "[设置]\n通道=2\n");
   const ProgramFolders folders{settings_path(config), folder / "data" / "qinglan-soundboard"};
   std::vector<std::string> log;
   FakeEngine engine;

@@ -45,7 +45,8 @@ TEST(EngineBindingReal, ListsOpensPlaysAndStopsThroughTheBuiltLibrary) {
   playback.play_clip(blob_clip_3());
   EXPECT_NE(playback.current_stream(), 0u);
   EXPECT_NE(engine.Free(), 0);
-  EXPECT_EQ(testing::read_file(folder / "配置.ini"), "[设置]\n通道=1\n");
+  const std::string nl(settings_new_line());
+  EXPECT_EQ(testing::read_settings(folder / "配置.ini"), "[设置]" + nl + "通道=1" + nl);
 }
 
 }  // namespace
