@@ -34,13 +34,4 @@ void watch_hotkey_status(std::function<void(const HotkeyStatus&)> listener) {
   if (listener) listener(status);
 }
 
-// GetAsyncKeyState sees the keys whichever application has the focus, and
-// the source never changes: one call, at once.
-void watch_hotkey_status(std::function<void(const HotkeyStatus&)> listener) {
-  HotkeyStatus status;
-  status.source = "win32";
-  status.reach = HotkeyReach::global;
-  if (listener) listener(status);
-}
-
 }  // namespace sb
