@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,18 @@ namespace {
 // How long the device stays open after the last sound: presses in quick
 // succession never pay for reopening, and a board at rest has no audio
 // thread running at all (SDL's keeps feeding silence even when paused).
+// SB_ENGINE_REST_MS overrides it, as SDL's hints do (tests that read a disk
+// driver's file need a device that does not reopen, and so restart, it).
 constexpr auto kRestAfter = std::chrono::seconds(2);
+
+std::chrono::milliseconds rest_after() {
+  const char* text = std::getenv("SB_ENGINE_REST_MS");
+  if (text == nullptr || *text == '\0') return kRestAfter;
+  char* end = nullptr;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (*end != '\0' || ms < 0) return kRestAfter;
+  return std::chrono::milliseconds(ms);
+}
 // How often an open device is checked for rest.
 constexpr auto kRestCheck = std::chrono::milliseconds(250);
 
@@ -58,7 +70,8 @@ SDL_AudioDeviceID open_device(const char* name, int rate, Feed& feed) {
 // wake() waits for the sound system.
 class SdlOutput final : public Output {
  public:
-  SdlOutput(std::string name, int rate, Renderer& renderer) : name_(std::move(name)), rate_(rate) {
+  SdlOutput(std::string name, int rate, Renderer& renderer)
+      : name_(std::move(name)), rate_(rate), rest_(rest_after()) {
     feed_.renderer = &renderer;
   }
   ~SdlOutput() override {
@@ -112,7 +125,7 @@ class SdlOutput final : public Output {
         woken_ = false;  // something played or started since the last check
         seen_busy = busy;
         quiet_since = clock::now();
-      } else if (clock::now() - quiet_since >= kRestAfter) {
+      } else if (clock::now() - quiet_since >= rest_) {
         // A wake() meanwhile waits for the lock and then reopens.
         SDL_CloseAudioDevice(id_);
         id_ = 0;
@@ -122,6 +135,7 @@ class SdlOutput final : public Output {
 
   std::string name_;  // empty: the system's default output
   int rate_;
+  std::chrono::milliseconds rest_;
   Feed feed_;
   std::mutex mutex_;
   std::condition_variable changed_;

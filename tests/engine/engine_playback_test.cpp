@@ -111,6 +111,11 @@ TEST_F(DiskOutput, TwoStreamsAreMixedAndEachKeepsItsVolume) {
 // While nothing plays the device is closed (the disk driver stops writing),
 // and the next play opens it again: the sound reaches the new file.
 TEST_F(DiskOutput, DeviceRestsWhileIdleAndOpensAgainToPlay) {
+  // This one wants the rest, soon; the device takes the delay when it opens.
+  BASS_Free();
+  set_env("SB_ENGINE_REST_MS", "300");
+  ASSERT_NE(BASS_Init(-1, kRate, 0, nullptr, nullptr), 0);
+  set_env("SB_ENGINE_REST_MS", "600000");
   const auto bytes = fixture_bytes("mpeg2_24000_mono_cbr.mp3");  // 700 Hz, 0.6 s
   const uint32_t h = create(bytes);
   ASSERT_NE(BASS_ChannelPlay(h, 1), 0);

@@ -162,6 +162,9 @@ std::string use_disk_output() {
                     ("sb_engine_disk_" + std::to_string(process_id()) + ".raw");
   set_env("SDL_AUDIODRIVER", "disk");
   set_env("SDL_DISKAUDIOFILE", path.string().c_str());
+  // A device that rests and reopens starts its file anew: on a slow machine
+  // the 2 s rest could fall between two reads of one test.
+  set_env("SB_ENGINE_REST_MS", "600000");
 #ifndef _WIN32
   // The driver writes a block every 2 ms instead of at the pace of real
   // time: the content is the same, the tests just finish sooner. Not on
