@@ -2,7 +2,9 @@
 // a torn or empty one: the bytes go to a fresh temporary file in the target's
 // folder, are flushed to disk, and the temporary is then moved into place.
 // A failure removes the temporary and leaves the target as it was. A file
-// that is replaced keeps its permission bits. A target that is a symbolic
+// that is replaced keeps its permission bits (on Windows its hidden, system
+// and archive attributes). Backends: atomic_file_posix.cpp (rename),
+// atomic_file_win32.cpp (MoveFileExW, written through). A target that is a symbolic
 // link is written through: the file the link names is replaced, in its own
 // folder, and the link stays.
 //

@@ -554,7 +554,7 @@ double tone_snr_db(const std::vector<float>& x, std::size_t skip, double hz, dou
 }
 
 void BM_ConvertQuality(benchmark::State& state) {
-  const long in = state.range(0);
+  const long in = static_cast<long>(state.range(0));
   const double hz = static_cast<double>(in) * static_cast<double>(state.range(1)) / 1000.0;
   const int id = static_cast<int>(state.range(2));
   if (!make_candidate(id, in, 44100, 1)) {

@@ -5,7 +5,7 @@
 - start-up: process start to the window shown (mapped and viewable), median
   and worst of RUNS starts, each in a fresh folder;
 - rest: CPU (user + system) over REST seconds with the window shown and
-  nothing playing, as a share of one core;
+  nothing playing, as a share of one core, beside the bare window's;
 - memory at rest: resident set of the board against a bare Qt Widgets window
   (startup_bare_window) measured in the same run.
 
@@ -80,16 +80,19 @@ def main():
         _, board = time_to_shown(env)
         _, yardstick = time_to_shown(env, exe=bare)
         time.sleep(2)  # let both settle before the rest period starts
-        c0 = cpu_seconds(board.pid)
+        c0, b0 = cpu_seconds(board.pid), cpu_seconds(yardstick.pid)
         t0 = time.monotonic()
         time.sleep(REST)
-        cpu = (cpu_seconds(board.pid) - c0) / (time.monotonic() - t0)
+        elapsed = time.monotonic() - t0
+        cpu = (cpu_seconds(board.pid) - c0) / elapsed
+        bare_cpu = (cpu_seconds(yardstick.pid) - b0) / elapsed
         rss_board, rss_bare = resident_kib(board.pid), resident_kib(yardstick.pid)
 
         print("start-up to window shown: median %.0f ms, worst %.0f ms (%d runs; target 300 ms)"
               % (statistics.median(shown) * 1000, max(shown) * 1000, RUNS))
         print("bare window for comparison: median %.0f ms" % (statistics.median(bare_shown) * 1000))
-        print("CPU at rest over %.0f s: %.2f %% of one core (target 1 %%)" % (REST, cpu * 100))
+        print("CPU at rest over %.0f s: %.2f %% of one core (target 1 %%); bare window %.2f %%"
+              % (REST, cpu * 100, bare_cpu * 100))
         print("resident memory at rest: board %.1f MiB, bare window %.1f MiB, ratio %.2f "
               "(target 1.3)" % (rss_board / 1024, rss_bare / 1024, rss_board / rss_bare))
 

@@ -26,6 +26,7 @@ BOARD=(
   libjpeg62-turbo-dev  # JPEG pictures
   libpng-dev           # PNG pictures
   libx11-dev           # hotkeys: the keyboard snapshot on X11
+  libxi-dev            # hotkeys: raw key events, so an idle tick needs no round trip
   libxcb1-dev          # the program: noticing a lost display connection
   libxtst-dev          # e2e key presses and the hotkey benchmark (XTest)
   fonts-wqy-microhei   # a font for the Chinese captions
@@ -44,6 +45,7 @@ TESTS=(
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
+  locales              # e2e under Wine: the zh_CN locale's source, compiled by the harness
   dpkg-dev             # make-deb.sh: dpkg-shlibdeps; windows-deps.sh: dpkg-source
   lintian              # e2e_install: checks the .deb
   desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry

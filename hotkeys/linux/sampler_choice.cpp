@@ -7,6 +7,7 @@
 #include "hotkeys/linux/evdev_sampler.h"
 #include "hotkeys/linux/portal_sampler.h"
 #include "hotkeys/linux/x11_sampler.h"
+#include "hotkeys/linux/x11_watched_sampler.h"
 
 namespace sb {
 namespace {
@@ -131,7 +132,9 @@ KeyboardSources system_keyboard_sources() {
                           (wayland != nullptr && *wayland != '\0');
   sources.session = on_wayland ? SessionType::wayland : SessionType::x11;
   sources.x11 = [](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
-    return X11Sampler::open(nullptr, why);
+    std::unique_ptr<X11Sampler> sampler = X11Sampler::open(nullptr, why);
+    if (!sampler) return nullptr;
+    return std::make_unique<X11WatchedSampler>(std::move(sampler));
   };
   sources.evdev = [](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
     return EvdevSampler::open("/dev/input", why);

@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 #include <cstring>
 #include <vector>
@@ -34,10 +35,31 @@ X11Sampler::X11Sampler(_XDisplay* display) : display_(display) {
     const unsigned mask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
     XkbSelectEvents(display_, XkbUseCoreKbd, mask, mask);
   }
+  select_key_events();
   read_keyboard_mapping();
 }
 
 X11Sampler::~X11Sampler() { XCloseDisplay(display_); }
+
+void X11Sampler::select_key_events() {
+  int opcode = 0;
+  int event_base = 0;
+  int error_base = 0;
+  if (!XQueryExtension(display_, "XInputExtension", &opcode, &event_base, &error_base)) return;
+  // Before 2.1 the server withholds raw events while another client holds a
+  // grab, and a missed release would leave a key down.
+  int major = 2;
+  int minor = 2;
+  if (XIQueryVersion(display_, &major, &minor) != Success || major < 2 ||
+      (major == 2 && minor < 1))
+    return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  if (XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1) != Success) return;
+  xi_opcode_ = opcode;
+}
 
 void X11Sampler::read_keyboard_mapping() {
   int min_code = 0;
@@ -59,15 +81,18 @@ void X11Sampler::read_keyboard_mapping() {
   XFree(syms);
 }
 
-void X11Sampler::apply_mapping_changes() {
-  // Without XKB every client receives MappingNotify unasked. The keymap
-  // query's round trip has already read whatever the server sent, so looking
-  // at the queue costs no system call.
+bool X11Sampler::take_events(bool read_socket) {
+  // Without XKB every client receives MappingNotify unasked. A query's round
+  // trip has already read whatever came before its reply; otherwise the
+  // socket is read without waiting.
+  bool key_changed = false;
   bool keyboard_changed = false;
-  while (XEventsQueued(display_, QueuedAlready) > 0) {
+  while (XEventsQueued(display_, read_socket ? QueuedAfterReading : QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (event.type == MappingNotify) {
+    if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_) {
+      key_changed = true;  // which key does not matter: the query says
+    } else if (event.type == MappingNotify) {
       XRefreshKeyboardMapping(&event.xmapping);
       if (event.xmapping.request != MappingPointer) keyboard_changed = true;
     } else if (xkb_event_base_ >= 0 && event.type == xkb_event_base_) {
@@ -78,23 +103,48 @@ void X11Sampler::apply_mapping_changes() {
     }
   }
   if (keyboard_changed) read_keyboard_mapping();
+  return key_changed || keyboard_changed;
 }
 
-void X11Sampler::sample(KeyStateSnapshot& out) {
+int X11Sampler::watch_connection() {
+  if (xi_opcode_ < 0) return -1;
+  watched_ = true;
+  return ConnectionNumber(display_);
+}
+
+void X11Sampler::on_readable() {
+  if (take_events(true)) stale_ = true;
+}
+
+void X11Sampler::query() {
   char keys[32];
   XQueryKeymap(display_, keys);
-  apply_mapping_changes();
-  out.fill(0);
+  ticks_since_query_ = 0;
+  // Events read along with the reply may have come after it: one more query
+  // at the next tick settles them. With raw key events the socket is read as
+  // well: data the reply's read took in would never wake a watcher.
+  stale_ = take_events(xi_opcode_ >= 0) && xi_opcode_ >= 0;
+  last_.fill(0);
   for (std::size_t byte = 0; byte < 32; ++byte) {
     auto bits = static_cast<unsigned char>(keys[byte]);
     while (bits != 0) {
       const int bit = __builtin_ctz(bits);
       bits = static_cast<unsigned char>(bits & (bits - 1));
       const vk::Codes codes = codes_[byte * 8 + static_cast<std::size_t>(bit)];
-      if (codes.generic != 0) out[codes.generic] = kKeyDownWord;
-      if (codes.sided != 0) out[codes.sided] = kKeyDownWord;
+      if (codes.generic != 0) last_[codes.generic] = kKeyDownWord;
+      if (codes.sided != 0) last_[codes.sided] = kKeyDownWord;
     }
   }
+}
+
+void X11Sampler::sample(KeyStateSnapshot& out) {
+  if (xi_opcode_ < 0) {
+    query();
+  } else {
+    if (!watched_ && take_events(true)) stale_ = true;
+    if (stale_ || ++ticks_since_query_ >= kRequeryTicks) query();
+  }
+  out = last_;
 }
 
 }  // namespace sb

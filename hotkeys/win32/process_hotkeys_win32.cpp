@@ -1,6 +1,7 @@
 #include "hotkeys/process_hotkeys.h"
 
 #include "hotkeys/detached_thread_starter.h"
+#include "hotkeys/hotkey_reach.h"
 #include "hotkeys/win32/async_key_sampler.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 

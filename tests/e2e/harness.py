@@ -45,6 +45,7 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 PROGRAM_NAME = "qinglan_soundboard"
+WINDOWS_PROGRAM_NAME = "qinglan_soundboard.exe"
 SINKS = ("sb_sink_a", "sb_sink_b")
 TMP_PREFIX = "sb-e2e-"
 
@@ -60,6 +61,18 @@ def bin_dir():
 
 def program_path():
     return os.environ.get("SB_PROGRAM") or os.path.join(bin_dir(), PROGRAM_NAME)
+
+
+def windows_program_path():
+    """The Windows build of the board: SB_WINDOWS_PROGRAM (set by CTest in the
+    Windows build), else build-windows/bin/qinglan_soundboard.exe."""
+    return (os.environ.get("SB_WINDOWS_PROGRAM")
+            or os.path.join(REPO, "build-windows", "bin", WINDOWS_PROGRAM_NAME))
+
+
+def is_windows_program(path):
+    """Windows programs run under Wine (see Environment.wine_env)."""
+    return path.lower().endswith(".exe")
 
 
 def wait_until(predicate, timeout, what, interval=0.02):
@@ -199,6 +212,7 @@ class Environment:
         self._programs = []
         self._x = None
         self._counter = 0
+        self._wine_env = None
 
     # ---- life cycle -------------------------------------------------------
 
@@ -241,6 +255,12 @@ class Environment:
         for prog in reversed(self._programs):
             prog.stop()
         self._programs.clear()
+        if self._wine_env:
+            # Wine's own processes of the private prefix (explorer, services)
+            # end with its server, which we started.
+            subprocess.run(["wineserver", "-k"], env=self._wine_env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+            self._wine_env = None
         if self._x:
             # Before the X server goes: Xlib ends the process on a lost server.
             self._x.close()
@@ -407,6 +427,57 @@ class Environment:
         for sink in self.sinks:
             with self.record(sink, timeout=20):
                 pass
+
+    # ---- Wine ---------------------------------------------------------------
+
+    def wine_env(self):
+        """The variables for Windows programs, with a private Wine prefix made
+        on first use: its server runs in the foreground as our child, Wine's
+        own diagnostics are off, no Mono or Gecko installer is asked for, the
+        ANSI code page is 936 (a Chinese Windows), and SDL picks its Windows
+        driver itself (Wine's sound goes to the sound server's default sink
+        through its PulseAudio driver)."""
+        if self._wine_env:
+            return self._wine_env
+        prefix = os.path.join(self.root, "wineprefix")
+        os.mkdir(prefix, 0o700)
+        # Wine takes the unix side's character set for file names from the
+        # locale: without a real zh_CN.UTF-8 locale it falls back to ASCII
+        # and a name like 配置.ini cannot be made. The locale is compiled
+        # into the environment's own folder, the system's left as it is.
+        locales = os.path.join(self.root, "locale")
+        os.mkdir(locales)
+        _run(["localedef", "-i", "zh_CN", "-f", "UTF-8", os.path.join(locales, "zh_CN.UTF-8")],
+             self.env, timeout=120)
+        env = dict(self.env)
+        for var in ("SDL_AUDIODRIVER", "SDL_AUDIO_DEVICE", "LANG", "LANGUAGE"):
+            env.pop(var, None)
+        env.update({
+            "WINEPREFIX": prefix,
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "LC_ALL": "zh_CN.UTF-8",
+            "LOCPATH": locales,
+        })
+        self.spawn("wineserver", ["wineserver", "--foreground", "--persistent"], extra_env=env)
+        # wineboot leaves Wine's services running with whatever it was given
+        # as output: a log file, never a pipe that would stay open.
+        boot = self.spawn("wineboot", ["wineboot", "--init"], extra_env=env)
+        try:
+            if boot.wait(timeout=180) != 0:
+                raise HarnessError("wineboot failed: see %s/logs/wineboot.log" % self.root)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("making the Wine prefix took over 180 s")
+        # Web addresses go to the same recorder as on Linux, registered as the
+        # prefix's handler of both schemes: the shell hands it the address
+        # exactly as the program gave it (Wine's own handler, winebrowser,
+        # would rewrite it on its way to xdg-open).
+        handler = "Z:" + os.path.join(self.root, "bin", "xdg-open").replace("/", "\\")
+        for scheme in ("http", "https"):
+            _run(["wine", "reg", "add", "HKCU\\Software\\Classes\\%s\\shell\\open\\command" % scheme,
+                  "/ve", "/d", '"%s" "%%1"' % handler, "/f"], env, timeout=60)
+        self._wine_env = env
+        return env
 
     # ---- programs ---------------------------------------------------------
 
@@ -596,16 +667,22 @@ class Program:
         self.stdout_path = os.path.join(logs, base + ".out")
         self.stderr_path = os.path.join(logs, base + ".err")
         cwd = env.new_folder("cwd")
-        child_env = dict(user.env if user else env.env)
+        self.windows_program = is_windows_program(path)
+        base_env = user.env if user else env.env
+        child_env = dict(env.wine_env() if self.windows_program else base_env)
         if extra_env:
             child_env.update(extra_env)
         # setpriv sets the parent-death signal after changing the user (the
         # kernel clears it on a change of credentials).
         account = (["--reuid", str(user.uid), "--regid", str(user.gid), "--clear-groups"]
                    if user else [])
+        # Under Wine the process we start is the Windows process itself: its
+        # pid is the windows' _NET_WM_PID, and its status the exit code's
+        # low byte (-1 reads 255).
+        command = (["wine"] if self.windows_program else []) + [path]
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen(
-                ["setpriv"] + account + ["--pdeathsig", "KILL", "--", path] + list(args),
+                ["setpriv"] + account + ["--pdeathsig", "KILL", "--"] + command + list(args),
                 env=child_env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.pid = self.proc.pid
 

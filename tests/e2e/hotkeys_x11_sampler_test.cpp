@@ -1,13 +1,17 @@
 // The X11 keyboard sampler against a real X server (a private Xvfb started
 // here): keys pressed through XTest show up under their virtual-key codes,
-// and a change of the keyboard mapping is followed.
+// stay down across ticks that learn nothing new, and a change of the
+// keyboard mapping is followed.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hotkeys/linux/x11_sampler.h"
@@ -85,6 +89,17 @@ class X11SamplerTest : public ::testing::Test {
       if (key_down(s[static_cast<std::size_t>(i)])) down.push_back(i);
     return down;
   }
+  // The server sends the key event to the sampler's connection in the same
+  // flush as its answer to the presser, not necessarily first: wait for it.
+  std::vector<int> codes_once_settled(const std::vector<int>& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<int> down = down_codes();
+    while (down != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      down = down_codes();
+    }
+    return down;
+  }
 
   static PrivateXServer* server_;
   std::unique_ptr<X11Sampler> sampler_;
@@ -110,9 +125,9 @@ TEST_F(X11SamplerTest, HeldKeysShowUnderTheirCodesAndOnlyWhileHeld) {
     const KeyCode code = XKeysymToKeycode(keyboard_, c.keysym);
     ASSERT_NE(code, 0);
     set_key(code, true);
-    EXPECT_EQ(down_codes(), c.codes);
+    EXPECT_EQ(codes_once_settled(c.codes), c.codes);
     set_key(code, false);
-    EXPECT_TRUE(down_codes().empty());
+    EXPECT_TRUE(codes_once_settled({}).empty());
   }
 
   // Two keys at once: both, and a chord keeps its modifier.
@@ -120,9 +135,41 @@ TEST_F(X11SamplerTest, HeldKeysShowUnderTheirCodesAndOnlyWhileHeld) {
   const KeyCode f5 = XKeysymToKeycode(keyboard_, XK_F5);
   set_key(ctrl, true);
   set_key(f5, true);
-  EXPECT_EQ(down_codes(), (std::vector<int>{17, 116, 0xA2}));
+  const std::vector<int> chord{17, 116, 0xA2};
+  EXPECT_EQ(codes_once_settled(chord), chord);
   set_key(f5, false);
   set_key(ctrl, false);
+  EXPECT_TRUE(codes_once_settled({}).empty());
+}
+
+TEST_F(X11SamplerTest, AHeldKeyStaysDownThroughQuietTicksAndTheSlowRequery) {
+  // Xvfb has XInput 2: ticks without a key event must not ask the server.
+  EXPECT_TRUE(sampler_->listens_to_key_events());
+  const KeyCode f9 = XKeysymToKeycode(keyboard_, XK_F9);
+  set_key(f9, true);
+  ASSERT_EQ(codes_once_settled({120}), std::vector<int>{120});
+  for (int tick = 0; tick < 2 * X11Sampler::kRequeryTicks + 1; ++tick)
+    ASSERT_EQ(down_codes(), std::vector<int>{120}) << "tick " << tick;
+  set_key(f9, false);
+  EXPECT_TRUE(codes_once_settled({}).empty());
+}
+
+TEST_F(X11SamplerTest, AWatchedConnectionIsReadOnlyWhenTheWatcherSaysItHasData) {
+  const int fd = sampler_->watch_connection();
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(down_codes().empty());
+  const KeyCode f9 = XKeysymToKeycode(keyboard_, XK_F9);
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down ? "pressed" : "released");
+    const std::vector<int> before = down ? std::vector<int>{} : std::vector<int>{120};
+    const std::vector<int> after = down ? std::vector<int>{120} : std::vector<int>{};
+    set_key(f9, down);
+    pollfd readable{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 5000), 1);
+    EXPECT_EQ(down_codes(), before);  // a tick leaves the socket to the watcher
+    sampler_->on_readable();
+    EXPECT_EQ(down_codes(), after);
+  }
 }
 
 TEST_F(X11SamplerTest, FollowsAChangeOfTheKeyboardMapping) {
@@ -137,15 +184,17 @@ TEST_F(X11SamplerTest, FollowsAChangeOfTheKeyboardMapping) {
   XChangeKeyboardMapping(keyboard_, key, per_code, remapped.data(), 1);
   XSync(keyboard_, False);
   set_key(key, true);
-  EXPECT_EQ(down_codes(), std::vector<int>{118});
+  EXPECT_EQ(codes_once_settled({118}), std::vector<int>{118});
   set_key(key, false);
+  EXPECT_TRUE(codes_once_settled({}).empty());
 
   XChangeKeyboardMapping(keyboard_, key, per_code, old, 1);
   XSync(keyboard_, False);
   XFree(old);
   set_key(key, true);
-  EXPECT_EQ(down_codes(), std::vector<int>{'Q'});
+  EXPECT_EQ(codes_once_settled({'Q'}), std::vector<int>{'Q'});
   set_key(key, false);
+  EXPECT_TRUE(codes_once_settled({}).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QPainter>
 #include <QComboBox>
 #include <QMovie>
 #include <QPushButton>
@@ -345,6 +346,34 @@ TEST(ShapeBoxTest, FillOutlineAndClippedChild) {
   EXPECT_EQ(shown.pixelColor(211, 23), QColor(255, 255, 255));
   EXPECT_EQ(shown.pixelColor(100, 12), QColor(0, 224, 128));
   EXPECT_EQ(child->visibleRegion().boundingRect(), QRect(0, 0, 211, 23));
+}
+
+TEST(ShapeBoxTest, OutlineHasThePixelsOfAPenDrawnRectangle) {
+  test::test_app();
+  struct Case {
+    QSize size;
+    int outline;
+  };
+  const Case cases[] = {{{212, 24}, 1}, {{9, 7}, 2}, {{6, 40}, 3}, {{4, 4}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " outline "
+                                    << c.outline);
+    ShapeBox box;
+    box.resize(c.size);
+    box.set_fill(QColor(0, 224, 128));
+    box.set_outline(QColor(255, 255, 255), c.outline);
+    QImage drawn(c.size, QImage::Format_RGB32);
+    box.render(&drawn);
+
+    QImage expected(c.size, QImage::Format_RGB32);
+    QPainter painter(&expected);
+    painter.fillRect(expected.rect(), QColor(0, 224, 128));
+    painter.setPen(QColor(255, 255, 255));
+    for (int i = 0; i < c.outline; ++i)
+      painter.drawRect(expected.rect().adjusted(i, i, -1 - i, -1 - i));
+    painter.end();
+    EXPECT_EQ(drawn, expected);
+  }
 }
 
 TEST(TransparentLabelTest, BannerShowsOneWholeLineAtEachRest) {

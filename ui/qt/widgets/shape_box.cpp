@@ -20,11 +20,25 @@ void ShapeBox::set_outline(const QColor& colour, int width) {
 void ShapeBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), fill_);
-  // The outline lies inside the edge, as a pen of that width would.
+  // The outline lies inside the edge, as a pen of that width would: ring i
+  // is the edge of the rectangle inset by i. A ring is filled as four strips,
+  // the same pixels as a one-pixel pen's rectangle and far cheaper to paint
+  // (the banner inside 外形框1 repaints it several times a second).
+  const int w = width();
+  const int h = height();
   for (int i = 0; i < outline_width_; ++i) {
-    painter.setPen(outline_);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
+    const int ring_w = w - 2 * i;
+    const int ring_h = h - 2 * i;
+    if (ring_w < 3 || ring_h < 3) {
+      painter.setPen(outline_);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
+      continue;
+    }
+    painter.fillRect(i, i, ring_w, 1, outline_);
+    painter.fillRect(i, h - 1 - i, ring_w, 1, outline_);
+    painter.fillRect(i, i + 1, 1, ring_h - 2, outline_);
+    painter.fillRect(w - 1 - i, i + 1, 1, ring_h - 2, outline_);
   }
 }
 

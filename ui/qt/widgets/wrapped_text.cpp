@@ -6,8 +6,11 @@
 namespace sb {
 namespace {
 
+// `keep_shaping`: the layouts will be drawn again; without it Qt drops the
+// shaped glyphs at endLayout() and shapes the text anew on every draw.
 std::vector<std::unique_ptr<QTextLayout>> lay_out(const QSize& size, const QFont& font,
-                                                  const QString& text, int pitch) {
+                                                  const QString& text, int pitch,
+                                                  bool keep_shaping) {
   std::vector<std::unique_ptr<QTextLayout>> layouts;
   QString shown = text;
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -19,6 +22,7 @@ std::vector<std::unique_ptr<QTextLayout>> lay_out(const QSize& size, const QFont
     if (top >= size.height()) break;
     auto layout = std::make_unique<QTextLayout>(paragraph, font);
     layout->setTextOption(option);
+    layout->setCacheEnabled(keep_shaping);
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
       line.setLineWidth(size.width());
@@ -35,7 +39,7 @@ std::vector<std::unique_ptr<QTextLayout>> lay_out(const QSize& size, const QFont
 
 void draw_wrapped_text(QPainter& painter, const QRect& rect, const QFont& font,
                        const QString& text, int pitch) {
-  for (const auto& layout : lay_out(rect.size(), font, text, pitch)) {
+  for (const auto& layout : lay_out(rect.size(), font, text, pitch, false)) {
     layout->draw(&painter, rect.topLeft());
   }
 }
@@ -43,7 +47,7 @@ void draw_wrapped_text(QPainter& painter, const QRect& rect, const QFont& font,
 void WrappedTextCache::draw(QPainter& painter, const QRect& rect, const QFont& font,
                             const QString& text, int pitch) {
   if (!valid_ || size_ != rect.size() || pitch_ != pitch || text_ != text || font_ != font) {
-    layouts_ = lay_out(rect.size(), font, text, pitch);
+    layouts_ = lay_out(rect.size(), font, text, pitch, true);
     size_ = rect.size();
     font_ = font;
     text_ = text;

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The Windows build of the board under Wine, on the same private desktop and
+sound server as the Linux board: the window's title and client size, its five
+pages and fixed colours, a click heard on the default sink only, F5 and F4
+with the board focused, the third device stored in code page 936 and played
+there after a restart, the fatal box over a broken engine file, the tray icon
+docked in trayer, and the web button's addresses handed to the registered
+handler.
+
+Under Wine the keyboard state is seen only while a Wine window has the focus
+(on Windows it is global), so the hotkey test activates the board first.
+SB_E2E_DOCS_DIR, when set, receives the page screenshots (windows-pageN.png).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+TITLE = "YY主持 主播 直播 快手直播录段子必备音效软件"
+CLIENT_SIZE = (400, 490)
+BUTTON_1 = (42, 53)                    # 按钮1, page 0: a clip of about 17 s
+STOP_BUTTON = (353, 251)               # 超级按钮1
+SITE_BUTTON_3 = (361, 474)
+DEVICE_LIST = (184, 354, 208, 20)      # 组合框1
+# Tab headers, between the grey bars over the header strip.
+TAB_HEADERS = [(37, 15), (117, 15), (195, 15), (273, 15), (352, 15)]
+# Points whose colour the form fixes, whatever the fonts and the theme.
+FIXED_COLOURS = {
+    "red rule 标签4": ((200, 3), (255, 0, 0)),
+    "grey bar 标签3": ((77, 15), (128, 128, 128)),
+    "grey bar 标签5": ((159, 15), (128, 128, 128)),
+    "grey bar 标签6": ((234, 15), (128, 128, 128)),
+    "grey bar 标签7": ((316, 15), (128, 128, 128)),
+    "white outline of 外形框1": ((200, 462), (255, 255, 255)),
+    "red face of 超级按钮1": ((320, 261), (255, 0, 0)),
+    "red face of 超级按钮3": ((329, 482), (255, 0, 0)),
+}
+QUIET = 0.005
+
+
+def links_config():
+    with open(os.path.join(SOURCE, "assets", "links_config.h"), encoding="utf-8") as f:
+        text = f.read()
+    return dict(re.findall(r'constexpr char (\w+)\[\] = "([^"]*)";', text))
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def capture(win):
+    data = subprocess.run(["import", "-window", str(win.id), "-depth", "8", "ppm:-"],
+                          env=win.env.env, capture_output=True, timeout=30, check=True).stdout
+    return harness.Image.from_ppm(data)
+
+
+@unittest.skipUnless(os.path.isfile(harness.windows_program_path()),
+                     "no Windows build at %s" % harness.windows_program_path())
+class WindowsBoardTest(harness.E2ETestCase):
+
+    def start(self, folder=None):
+        prog = self.start_program(harness.windows_program_path(), folder=folder)
+        win = prog.wait_window(title=TITLE, timeout=60)
+        win.wait_viewable()
+        return prog, win
+
+    def wait_drawn(self, win, point, colour, what):
+        """Waits until the window shows `colour` at `point` (a window just
+        mapped or switched may not be drawn yet); returns the picture."""
+        def drawn():
+            image = capture(win)
+            return image if image.pixel(*point) == colour else None
+        try:
+            return harness.wait_until(drawn, 15, what, 0.2)
+        except harness.HarnessError:
+            got = capture(win).pixel(*point)
+            self.fail("%s: %r at %r, not %r" % (what, got, point, colour))
+
+    def close(self, prog, win):
+        win.close()
+        self.assertEqual(prog.wait_exit(), 0, prog.stderr())
+
+    def test_window_pages_and_fixed_colours(self):
+        prog, win = self.start()
+        self.assertEqual(win.title(), TITLE)
+        self.assertEqual(win.geometry()[2:], CLIENT_SIZE)
+        # The creation sequence deploys the engine right after the window shows.
+        harness.wait_until(lambda: "bass.dll" in prog.files(), 10, "bass.dll beside the program")
+        image = self.wait_drawn(win, *FIXED_COLOURS["red rule 标签4"], "the window drawn")
+        for what, (point, colour) in FIXED_COLOURS.items():
+            with self.subTest(what=what):
+                self.assertEqual(image.pixel(*point), colour, what)
+
+        docs = os.environ.get("SB_E2E_DOCS_DIR")
+        shots = []
+        for page, header in enumerate(TAB_HEADERS):
+            win.click(*header)
+            before = capture(win).data if page else None
+            if page:
+                harness.wait_until(lambda: capture(win).data != before, 10,
+                                   "page %d to show" % page, 0.2)
+            time.sleep(0.5)  # pictures of the page paint after the page switch
+            shots.append(win.screenshot())
+            if docs:
+                shutil.copy(shots[-1], os.path.join(docs, "windows-page%d.png" % page))
+        self.assertEqual(len({read_bytes(p) for p in shots}), 5, "two pages look the same")
+        self.close(prog, win)
+
+    def test_click_and_hotkeys_are_heard_on_the_default_sink_only(self):
+        a, b = self.env.sinks
+        with self.env.record(a) as rec_a, self.env.record(b) as rec_b:
+            prog, win = self.start()
+            t = rec_a.now(), rec_b.now()
+            win.click(*BUTTON_1)
+            rec_a.wait_sound(after=t[0], timeout=20)
+            win.click(*STOP_BUTTON)
+            rec_a.wait_silence(after=rec_a.now())
+            self.assertLess(rec_b.peak_level(t[1], rec_b.now()), QUIET, "the click played on %s" % b)
+
+            # Keys reach a Wine program only while it has the focus.
+            win.activate()
+            time.sleep(0.3)
+            t = rec_a.now()
+            self.env.key_hold("F5", 0.06)
+            rec_a.wait_sound(after=t, timeout=20)
+            self.env.key_hold("F4", 0.06)
+            rec_a.wait_silence(after=rec_a.now())
+            self.close(prog, win)
+
+    def test_third_device_is_stored_in_code_page_936_and_plays_there_after_a_restart(self):
+        folder = self.env.new_folder()
+        prog, win = self.start(folder)
+        x0, y0, w, h = DEVICE_LIST
+        win.click(x0 + w // 2, y0 + h // 2)
+        time.sleep(0.5)  # the list drops through the message loop; keys go to it
+        self.env.key_hold("Home")
+        self.env.key_hold("Down")
+        self.env.key_hold("Down")
+        self.env.key_hold("Return")
+        settings = os.path.join(folder, "配置.ini")
+        expected = "通道=3".encode("gbk")
+        harness.wait_until(lambda: os.path.isfile(settings) and expected in read_bytes(settings),
+                           10, "通道=3 in 配置.ini")
+        data = read_bytes(settings)
+        self.assertIn("[设置]".encode("gbk"), data)
+        self.close(prog, win)
+
+        recs = {sink: self.env.record(sink) for sink in self.env.sinks}
+        try:
+            prog, win = self.start(folder)
+            marks = {sink: r.now() for sink, r in recs.items()}
+            win.click(*BUTTON_1)
+            heard = harness.wait_until(
+                lambda: [s for s, r in recs.items() if r.peak_level(marks[s], r.now()) > 0.02],
+                20, "the clip on a sink")
+            time.sleep(1.0)
+            loud = [s for s, r in recs.items() if r.peak_level(marks[s], r.now()) > QUIET]
+            self.assertEqual(loud, heard[:1], "the clip reached more than one sink")
+            self.close(prog, win)
+        finally:
+            for r in recs.values():
+                r.stop()
+
+    def test_broken_engine_file_ends_with_the_fatal_box_and_255(self):
+        folder = self.env.new_folder()
+        junk = b"this is no library\n" * 10
+        with open(os.path.join(folder, "bass.dll"), "wb") as f:
+            f.write(junk)
+        prog = self.start_program(harness.windows_program_path(), folder=folder)
+        box = prog.wait_window(title="错误", timeout=60)
+        # The text is not read back here: under Wine a GUI program's stderr
+        # goes nowhere and the box's Ctrl+C copy did not reach the X
+        # clipboard. The text itself is the unit tests' (fatal_error_text).
+        box.activate()
+        time.sleep(0.3)
+        self.env.key_hold("Return")
+        self.assertEqual(prog.wait_exit(), 255, prog.stderr())
+        with open(os.path.join(folder, "bass.dll"), "rb") as f:
+            self.assertEqual(f.read(), junk, "the engine file was replaced")
+
+    def test_tray_icon_is_docked_while_the_window_lives(self):
+        # Wine docks the icon from its explorer process. Clicks on it are not
+        # tested here: Wine 8 receives the X button events of a docked icon
+        # but hands no mouse message to the icon's window, so no click
+        # reaches any program's icon (the Linux tests cover the toggle, and
+        # the click kinds are mapped in tray_icon_win32.cpp).
+        before = set(self.env.tray_icons())
+        prog, win = self.start()
+        icon = harness.wait_until(lambda: [i for i in self.env.tray_icons() if i not in before],
+                                  20, "the board's tray icon")[0]
+        self.assertTrue(win.is_viewable())
+        self.close(prog, win)
+        harness.wait_until(lambda: icon not in self.env.tray_icons(), 10, "the tray icon to go")
+
+    def test_web_button_hands_both_addresses_to_the_handler(self):
+        links = links_config()
+        prog, win = self.start()
+        win.click(*SITE_BUTTON_3)
+        harness.wait_until(lambda: len(self.env.opened_urls()) >= 2, 20, "two addresses opened")
+        # The shell starts one handler per address and returns: the two run
+        # side by side, so the order they record in is not the order of the
+        # requests (that order is the links logic's, tested with a fake).
+        # Wine's shell gives an address without a path its root "/" on the
+        # way to the handler; the program hands over the bare host.
+        opened = sorted(url.rstrip("/") for url in self.env.opened_urls())
+        self.assertEqual(opened, sorted([links["kPortalStartUrl"], links["kDownloadPageUrl"]]))
+        self.close(prog, win)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,129 @@
+// MainWindow: the program's only top-level window on Windows, built from the
+// control table (form_table.h) with Win32 controls.
+//
+// Every control of the table is a child window: BUTTON (push buttons, and the
+// owner-drawn colour buttons), STATIC (opaque labels), msctls_trackbar32,
+// COMBOBOX, SysTabControl32, and the window's own classes for picture boxes,
+// transparent labels and the shape box. 时钟1 is a timer of the main window.
+// Children are created in table order; a new child goes below the ones
+// before it, so the table's first row lies on top. The page controls are
+// children of 选择夹1, 透明标签3 a child of 外形框1; the containers pass their
+// children's notifications on to the main window.
+//
+// The window does not run the creation sequence: the program shows it, runs
+// the sequence and then the message loop.
+//
+// Thread rules: create, use and destroy on the UI thread (the one that runs
+// the message loop). post() is the one member callable from any thread.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "ui/form_handlers.h"
+#include "ui/form_table.h"
+
+namespace sb {
+
+class DeviceList;
+class FormTimer;
+class PictureBox;
+
+// One control of the form as built.
+struct FormControl {
+  const ControlRow* row = nullptr;
+  HWND hwnd = nullptr;
+  HFONT font = nullptr;        // the row's font, or the default GUI font; not owned
+  COLORREF text = 0;           // text colour
+  COLORREF fill = 0;           // background / face colour
+  HBRUSH fill_brush = nullptr; // owned by the window
+  std::unique_ptr<PictureBox> picture;  // picture boxes
+  std::unique_ptr<DeviceList> list;     // the drop-down list
+};
+
+class MainWindow {
+ public:
+  // The client area: the tab control spans 0..400 and the lowest controls
+  // end at 486, with 4 pixels spare below them as the form had (its outer
+  // 402 x 516 counts a one-pixel frame and the caption).
+  static constexpr int kClientWidth = 400;
+  static constexpr int kClientHeight = 490;
+
+  // Creates the window (not yet shown) and every control of the table.
+  // Throws std::runtime_error when the window or a control cannot be made.
+  explicit MainWindow(FormHandlers handlers);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // The control named utf8_name (e.g. "图片框4"), or nullptr.
+  FormControl* control(std::string_view utf8_name) const;
+  PictureBox* picture_box(std::string_view utf8_name) const;
+  DeviceList& device_list() const;  // 组合框1
+  FormTimer& clock() { return *clock_; }
+
+  // Centred on the primary screen, then shown and activated.
+  void show_centred();
+  // The XP-look frame of the device list (the push buttons and the list
+  // take the system's visual style from common controls 6). Idempotent.
+  void apply_visual_style();
+  bool visual_style_applied() const { return styled_; }
+
+  // Any thread: runs `work` on the UI thread (at once when called there).
+  // Work posted after the window is gone is dropped.
+  void post(std::function<void()> work);
+  // Extra messages of the main window (tray callbacks and the like). The
+  // hook answers the message. UI thread, before the message can arrive.
+  void on_message(UINT message, std::function<LRESULT(WPARAM, LPARAM)> hook);
+  // Runs once when the window is being destroyed, before the loop is told
+  // to end.
+  void on_destroy(std::function<void()> hook);
+
+  // Runs the message loop until the window is gone; returns its exit code.
+  int run_message_loop();
+
+  // Called by the window procedures of the window and of its containers
+  // (tab control, shape box) for what their children tell them. True when
+  // the message was handled, with its answer in `result`.
+  bool handle_child_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+  const FormHandlers& handlers() const { return handlers_; }
+  // The control a child window was made for (nullptr for any other window).
+  static FormControl* control_of(HWND child);
+  // The MainWindow a window belongs to (itself or one of its descendants).
+  static MainWindow* of(HWND any);
+
+ private:
+  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void build();
+  void create_control(const ControlRow& row);
+  HFONT font_for(const FontSpec& spec);
+  void clicked(FormControl& control);
+  void show_page(int page);
+
+  FormHandlers handlers_;
+  HWND hwnd_ = nullptr;
+  HWND tab_ = nullptr;
+  FormControl* device_list_ = nullptr;
+  std::vector<std::unique_ptr<FormControl>> controls_;
+  std::map<std::string_view, FormControl*> by_name_;
+  std::vector<HFONT> fonts_;
+  std::vector<std::tuple<const char*, int, bool>> font_keys_;
+  std::unique_ptr<FormTimer> clock_;
+  std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> hooks_;
+  std::vector<std::function<void()>> destroy_hooks_;
+  DWORD ui_thread_ = 0;
+  bool styled_ = false;
+};
+
+}  // namespace sb

@@ -1,0 +1,110 @@
+#include "ui/win32/shell/tray_icon_win32.h"
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cwchar>
+
+#include "ui/win32/main_window.h"
+#include "ui/win32/win32_text.h"
+
+namespace sb {
+namespace {
+
+constexpr UINT kTrayCallback = WM_APP + 0x40;
+constexpr UINT kTrayId = 1;
+
+std::uint32_t read32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+HICON icon_from_ico_bytes(std::span<const unsigned char> bytes, int size) {
+  // Icon directory: reserved 0, type 1, count; then 16-byte entries whose
+  // last two fields are the image's byte length and file offset.
+  constexpr size_t kHeader = 6, kEntry = 16;
+  if (bytes.size() < kHeader + kEntry) return nullptr;
+  if (read16(&bytes[0]) != 0 || read16(&bytes[2]) != 1 || read16(&bytes[4]) == 0) return nullptr;
+  const std::uint32_t length = read32(&bytes[kHeader + 8]);
+  const std::uint32_t offset = read32(&bytes[kHeader + 12]);
+  if (length == 0 || offset > bytes.size() || length > bytes.size() - offset) return nullptr;
+  // CreateIconFromResourceEx reads but does not write the image.
+  auto* image = const_cast<PBYTE>(bytes.data() + offset);
+  return CreateIconFromResourceEx(image, length, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+}
+
+int tray_event_kind(UINT mouse_message) {
+  switch (mouse_message) {
+    case WM_LBUTTONUP:
+      return 1;
+    case WM_LBUTTONDBLCLK:
+      return 2;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+TrayIcon::TrayIcon(MainWindow& window, std::function<void(int)> on_event)
+    : window_(window), on_event_(std::move(on_event)) {
+  window_.on_message(kTrayCallback, [this](WPARAM, LPARAM lparam) -> LRESULT {
+    const int kind = tray_event_kind(static_cast<UINT>(LOWORD(lparam)));
+    if (kind != 0 && on_event_) on_event_(kind);
+    return 0;
+  });
+  // Explorer restarted: the notification area is new and empty.
+  const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+  if (taskbar_created != 0) {
+    window_.on_message(taskbar_created, [this](WPARAM, LPARAM) -> LRESULT {
+      if (shown_) {
+        shown_ = false;
+        shown_ = notify(NIM_ADD);
+      }
+      return 0;
+    });
+  }
+  window_.on_destroy([this] { remove(); });
+}
+
+TrayIcon::~TrayIcon() {
+  remove();
+  if (icon_ != nullptr) DestroyIcon(icon_);
+}
+
+bool TrayIcon::notify(DWORD action) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window_.hwnd();
+  data.uID = kTrayId;
+  if (action != NIM_DELETE) {
+    data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+    data.uCallbackMessage = kTrayCallback;
+    data.hIcon = icon_;
+    wcsncpy(data.szTip, tooltip_.c_str(), sizeof data.szTip / sizeof data.szTip[0] - 1);
+  }
+  return Shell_NotifyIconW(action, &data) != FALSE;
+}
+
+void TrayIcon::set(std::span<const unsigned char> ico_bytes, const std::string& tooltip_utf8) {
+  HICON icon = icon_from_ico_bytes(ico_bytes, GetSystemMetrics(SM_CXSMICON));
+  if (icon == nullptr) {
+    remove();
+    return;
+  }
+  if (icon_ != nullptr) DestroyIcon(icon_);
+  icon_ = icon;
+  tooltip_ = widen(tooltip_utf8);
+  shown_ = notify(shown_ ? NIM_MODIFY : NIM_ADD) || shown_;
+}
+
+void TrayIcon::remove() {
+  if (!shown_) return;
+  notify(NIM_DELETE);
+  shown_ = false;
+}
+
+}  // namespace sb

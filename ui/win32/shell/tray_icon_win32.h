@@ -1,0 +1,54 @@
+// The main window's notification-area icon (Shell_NotifyIconW).
+//
+// Set once during window creation from the icon file's bytes with the
+// tooltip; clicks on it arrive as the window's callback message and are
+// passed on as tray event kinds (shell.h): left release 1, left double-click
+// 2, right release 3. A middle click and pointer moves give nothing, and no
+// menu ever opens. Removed when the window is destroyed, and added again
+// when the taskbar is re-created. UI thread only.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <span>
+#include <string>
+
+namespace sb {
+
+class MainWindow;
+
+// The first image of a Windows icon file, at `size` pixels; nullptr when the
+// bytes hold no icon.
+HICON icon_from_ico_bytes(std::span<const unsigned char> bytes, int size);
+
+// The tray event kind of a notification's mouse message; 0 for none.
+int tray_event_kind(UINT mouse_message);
+
+class TrayIcon {
+ public:
+  TrayIcon(MainWindow& window, std::function<void(int kind)> on_event);
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+
+  // The first call adds the icon with the tooltip, a later one replaces
+  // both. Bytes that hold no icon add nothing (and remove a shown icon).
+  void set(std::span<const unsigned char> ico_bytes, const std::string& tooltip_utf8);
+  void remove();
+  bool shown() const { return shown_; }
+
+ private:
+  bool notify(DWORD action);
+
+  MainWindow& window_;
+  std::function<void(int)> on_event_;
+  HICON icon_ = nullptr;
+  std::wstring tooltip_;
+  bool shown_ = false;
+};
+
+}  // namespace sb

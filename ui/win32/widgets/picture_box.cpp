@@ -1,0 +1,170 @@
+#include "ui/win32/widgets/picture_box.h"
+
+#include "ui/win32/main_window.h"
+#include "ui/win32/widgets/picture_decoder.h"
+
+namespace sb {
+namespace {
+
+constexpr UINT_PTR kFrameTimer = 1;
+
+LRESULT CALLBACK picture_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  FormControl* control = MainWindow::control_of(hwnd);
+  PictureBox* box = control != nullptr ? control->picture.get() : nullptr;
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // painted whole in WM_PAINT
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (box != nullptr) box->paint(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      if (box != nullptr) box->paint(reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_TIMER:
+      if (wparam == kFrameTimer && box != nullptr) box->next_frame();
+      return 0;
+    case WM_SETCURSOR:
+      if (control != nullptr && (control->row->flags & kHandCursor) != 0) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (box != nullptr && control->row->binding == Binding::gallery_hover) {
+        MainWindow* owner = MainWindow::of(hwnd);
+        if (owner != nullptr && owner->handlers().gallery_hover) owner->handlers().gallery_hover(box);
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (control != nullptr && control->row->binding == Binding::chat_badge_pressed) {
+        MainWindow* owner = MainWindow::of(hwnd);
+        if (owner != nullptr && owner->handlers().chat_badge_pressed) owner->handlers().chat_badge_pressed();
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+const wchar_t* PictureBox::window_class() {
+  static const wchar_t* name = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = picture_box_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"SbPictureBox";
+    RegisterClassExW(&wc);
+    return L"SbPictureBox";
+  }();
+  return name;
+}
+
+PictureBox::PictureBox(HWND hwnd, COLORREF background) : hwnd_(hwnd), background_(background) {}
+
+PictureBox::~PictureBox() {
+  KillTimer(hwnd_, kFrameTimer);
+  drop_rendering();
+}
+
+void PictureBox::set_picture(std::span<const unsigned char> bytes) {
+  KillTimer(hwnd_, kFrameTimer);
+  animation_.reset();
+  frame_ = 0;
+  bytes_ = bytes;
+  drop_rendering();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool PictureBox::animating() const { return animation_ != nullptr; }
+
+void PictureBox::drop_rendering() {
+  if (rendering_ != nullptr) DeleteObject(rendering_);
+  rendering_ = nullptr;
+  rendered_width_ = rendered_height_ = 0;
+}
+
+RECT PictureBox::rect_in_parent() const {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void PictureBox::set_rect_in_parent(const RECT& r) {
+  SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PictureBox::raise() {
+  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void PictureBox::render(int width, int height) {
+  drop_rendering();
+  HDC screen = GetDC(hwnd_);
+  rendering_ = CreateCompatibleBitmap(screen, width, height);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(hwnd_, screen);
+  HGDIOBJ old = SelectObject(dc, rendering_);
+  RECT all{0, 0, width, height};
+  HBRUSH fill = CreateSolidBrush(background_);
+  FillRect(dc, &all, fill);
+  DeleteObject(fill);
+
+  std::unique_ptr<DecodedPicture> decoded;
+  DecodedPicture* picture = animation_.get();
+  if (picture == nullptr && !bytes_.empty()) {
+    decoded = DecodedPicture::decode(bytes_);
+    picture = decoded.get();
+  }
+  if (picture != nullptr) picture->draw_stretched(dc, width, height);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  rendered_width_ = width;
+  rendered_height_ = height;
+
+  // An animated picture stays decoded and starts its frame clock.
+  if (decoded != nullptr && decoded->frame_count() > 1) {
+    animation_ = std::move(decoded);
+    SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(animation_->frame_delay(0).count()), nullptr);
+  }
+}
+
+void PictureBox::paint(HDC dc) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int width = client.right, height = client.bottom;
+  if (width <= 0 || height <= 0) return;
+  if (rendering_ == nullptr || width != rendered_width_ || height != rendered_height_) {
+    render(width, height);
+  }
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, rendering_);
+  BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+void PictureBox::next_frame() {
+  if (animation_ == nullptr) {
+    KillTimer(hwnd_, kFrameTimer);
+    return;
+  }
+  frame_ = (frame_ + 1) % animation_->frame_count();
+  animation_->select_frame(frame_);
+  const int width = rendered_width_, height = rendered_height_;
+  drop_rendering();
+  if (width > 0 && height > 0) render(width, height);
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(animation_->frame_delay(frame_).count()), nullptr);
+}
+
+}  // namespace sb
