@@ -45,7 +45,7 @@ TESTS=(
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
   libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
-  locales              # e2e under Wine: the zh_CN locale's source, compiled by the harness
+  locales              # zh_CN locale source, compiled by the e2e harness and for the Windows settings test (Wine in code page 936)
   dpkg-dev             # make-deb.sh: dpkg-shlibdeps; windows-deps.sh: dpkg-source
   lintian              # e2e_install: checks the .deb
   desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
@@ -58,7 +58,6 @@ TESTS=(
   mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
   wine wine64          # runs the Windows build's tests and benchmark
   googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
-  locales              # localedef: the Windows settings test runs Wine under a Chinese (936) code page
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
