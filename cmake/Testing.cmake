@@ -25,8 +25,17 @@ function(sb_add_test name label)
   if(T_CONCURRENCY)
     list(APPEND labels concurrency)
   endif()
+  # A cross build lists its tests when CTest starts, not while building: the
+  # build then never needs the emulator (Wine), and a slow first start of the
+  # emulator counts against a test run rather than failing a link step.
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery PRE_TEST)
+  else()
+    set(discovery POST_BUILD)
+  endif()
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE ${discovery}
+    DISCOVERY_TIMEOUT 300
     PROPERTIES TIMEOUT 300)
   # CMake 3.25 flattens list values passed through gtest_discover_tests (two
   # labels or two variables come out as separate property names), so labels

@@ -80,8 +80,27 @@ windows_layers() {
   stage "Windows build" bash scripts/build.sh build-windows \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DSB_MINGW_PREFIX="$prefix" ||
     return 1
+  # A Wine prefix of this build folder's own, made before the tests start, so
+  # that no state left by other Wine programs reaches the tests and a prefix
+  # that cannot be made fails here, by name. Its server is ended afterwards.
+  export SB_WINEPREFIX=$PWD/build-windows/wine-prefix
+  stage "Wine prefix" wine_ready || return 1
   stage "Windows under Wine: unit, engine, e2e" \
     ctest --test-dir build-windows --output-on-failure -j"$jobs" --no-tests=error
+  local status=$?
+  WINEPREFIX=$SB_WINEPREFIX wineserver -k 2>/dev/null
+  return $status
+}
+
+# wine_ready: makes the private prefix and starts its server, with a time
+# limit; on failure shows which Wine processes were left.
+wine_ready() {
+  if timeout 300 cmake/wine-run cmd.exe /c exit 0 </dev/null; then
+    return 0
+  fi
+  echo "test.sh: Wine did not start a program in $SB_WINEPREFIX within 300 s" >&2
+  ps -eo pid,etime,stat,args | grep -i -e wine -e '\.exe' | grep -v grep >&2
+  return 1
 }
 
 asan_layers() {
