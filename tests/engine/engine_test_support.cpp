@@ -177,12 +177,19 @@ std::string use_disk_output() {
 
 Stereo read_disk_output(const std::string& path) {
   Stereo audio;
+  // The driver keeps appending while we read: take the frames the file holds
+  // now, in one read. Reading up to the end instead can chase the writer for
+  // ever when reading is slower than writing (a sanitizer build).
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return audio;
   std::ifstream in(path, std::ios::binary);
   if (!in) return audio;
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t frames = bytes.size() / (2 * sizeof(float));
+  const std::size_t frames = static_cast<std::size_t>(size) / (2 * sizeof(float));
   audio.samples.resize(frames * 2);
-  if (frames > 0) std::memcpy(audio.samples.data(), bytes.data(), frames * 2 * sizeof(float));
+  in.read(reinterpret_cast<char*>(audio.samples.data()),
+          static_cast<std::streamsize>(frames * 2 * sizeof(float)));
+  audio.samples.resize(static_cast<std::size_t>(in.gcount()) / (2 * sizeof(float)) * 2);
   return audio;
 }
 
