@@ -21,7 +21,7 @@
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
 #include "audio/playback.h"
-#include "ui/qt/decorations/decorations.h"
+#include "ui/decorations/decorations.h"
 #include "ui/qt/main_window.h"
 #include "ui/shell/shell.h"
 #include "ui/qt/shell/tray_icon.h"

@@ -25,7 +25,7 @@
 #include "audio/playback.h"
 #include "audio/program_folders.h"
 #include "ui/shell/shell.h"
-#include "ui/win32/decorations/decorations_win32.h"
+#include "ui/decorations/decorations.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/shell/tray_icon_win32.h"
 #include "ui/win32/shell/window_hand_over_win32.h"
