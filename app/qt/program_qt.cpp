@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/qt/device_list_port.h"
+#include "app/device_list_port.h"
 #include "app/executable_directory.h"
 #include "app/creation_sequence.h"
 #include "app/qt/fatal_box_qt.h"
@@ -57,7 +57,7 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext&, const QS
 struct Program {
   QApplication* app = nullptr;
   MainWindow* window = nullptr;
-  std::unique_ptr<DeviceListWidgetPort> devices;
+  std::unique_ptr<DeviceListOf<DeviceList>> devices;
   std::unique_ptr<WidgetVisibility> visibility;
   std::unique_ptr<QtUiHandOver> hand_over;
   std::unique_ptr<Shell> shell;
@@ -143,7 +143,7 @@ void run_program(int argc, char** argv) {
   program->decorations->attach(window);
   auto* list = window.control<DeviceList>("组合框1");
   if (list == nullptr) report_fatal_error(0, kWindowLoadFailed);
-  program->devices = std::make_unique<DeviceListWidgetPort>(*list);
+  program->devices = std::make_unique<DeviceListOf<DeviceList>>(*list);
   program->visibility = std::make_unique<WidgetVisibility>(window);
   program->notice = std::make_unique<WindowNotice>(window);
   program->hand_over = std::make_unique<QtUiHandOver>(*program->app);

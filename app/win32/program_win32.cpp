@@ -18,7 +18,7 @@
 #include "app/fatal_error.h"
 #include "app/hotkey_wiring.h"
 #include "app/process_state.h"
-#include "app/win32/device_list_port_win32.h"
+#include "app/device_list_port.h"
 #include "app/win32/fatal_box_win32.h"
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
@@ -30,6 +30,7 @@
 #include "ui/win32/shell/tray_icon_win32.h"
 #include "ui/win32/shell/window_hand_over_win32.h"
 #include "ui/win32/shell/window_visibility_win32.h"
+#include "ui/win32/widgets/device_list.h"
 
 namespace sb {
 namespace {
@@ -42,7 +43,7 @@ constexpr const char* kTrayTooltip = "青岚音效大师，按F10键打开/关�
 // when the message loop has ended, and the process ends without destructors.
 struct Program {
   MainWindow* window = nullptr;
-  std::unique_ptr<DeviceListWin32Port> devices;
+  std::unique_ptr<DeviceListOf<DeviceList>> devices;
   std::unique_ptr<Win32WindowVisibility> visibility;
   std::unique_ptr<WindowHandOver> hand_over;
   std::unique_ptr<Shell> shell;
@@ -117,7 +118,7 @@ void run_program(int, char**) {
   }
   MainWindow& window = *program->window;
   program->decorations->attach(window);
-  program->devices = std::make_unique<DeviceListWin32Port>(window.device_list());
+  program->devices = std::make_unique<DeviceListOf<DeviceList>>(window.device_list());
   program->visibility = std::make_unique<Win32WindowVisibility>(window.hwnd());
   program->hand_over = std::make_unique<WindowHandOver>(window);
   program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
