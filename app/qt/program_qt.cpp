@@ -4,24 +4,18 @@
 #include <QSystemTrayIcon>
 #include <QSessionManager>
 #include <cstdio>
-#include <cstdlib>
-#include <stdlib.h>
-#include <exception>
 #include <memory>
-#include <string_view>
 
-#include "app/qt/device_list_port.h"
-#include "app/executable_directory.h"
+#include "app/board_program.h"
 #include "app/creation_sequence.h"
+#include "app/device_list_port.h"
 #include "app/qt/fatal_box_qt.h"
 #include "app/qt/process_endings.h"
 #include "app/fatal_error.h"
 #include "app/hotkey_wiring.h"
-#include "app/process_state.h"
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
-#include "audio/playback.h"
-#include "ui/qt/decorations/decorations.h"
+#include "ui/decorations/decorations.h"
 #include "ui/qt/main_window.h"
 #include "ui/shell/shell.h"
 #include "ui/qt/shell/tray_icon.h"
@@ -34,13 +28,11 @@
 namespace sb {
 namespace {
 
-constexpr const char* kWindowLoadFailed = "载入启动窗口失败";
 // The window's class (WM_CLASS "qinglan-soundboard") and its Wayland app id
 // name the menu entry (packaging/linux), so docks group the window with it,
 // however the program was started (the command is a link of another name).
 constexpr const char* kApplicationName = "qinglan-soundboard";
 constexpr const char* kDesktopFileName = "com.example.qinglan.soundboard";
-constexpr const char* kTrayTooltip = "青岚音效大师，按F10键打开/关闭";
 
 // Qt ends the process on its own (abort) when no platform can be opened, for
 // instance with no display at all. During start-up that is our fatal error:
@@ -57,7 +49,7 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext&, const QS
 struct Program {
   QApplication* app = nullptr;
   MainWindow* window = nullptr;
-  std::unique_ptr<DeviceListWidgetPort> devices;
+  std::unique_ptr<DeviceListOf<DeviceList>> devices;
   std::unique_ptr<WidgetVisibility> visibility;
   std::unique_ptr<QtUiHandOver> hand_over;
   std::unique_ptr<Shell> shell;
@@ -68,15 +60,7 @@ struct Program {
   void* window_handle() const { return reinterpret_cast<void*>(window->winId()); }
 
   FormHandlers handlers() {
-    FormHandlers h;
-    h.play_clip = [](Clip clip) { play_clip(clip); };
-    h.stop_playback = [] { stop_playback(); };
-    h.volume_changed = [](int position) { apply_volume(position); };
-    h.device_selected = [this] { switch_output_device(*devices, window_handle()); };
-    h.toggle_window = [] { toggle_main_window(); };
-    h.close_query = [] { handle_close_query(); };
-    decorations->bind(h);
-    return h;
+    return board_handlers(*decorations, [this] { switch_output_device(*devices, window_handle()); });
   }
 };
 
@@ -121,29 +105,15 @@ void run_program(int argc, char** argv) {
   static QtFatalBox fatal_box;
   install_fatal_box(&fatal_box);
 
-  const std::filesystem::path dir = executable_directory();
-  enter_directory(dir);
-  // Beside the program when its folder can be written, else per-user folders.
-  register_engine_binding(choose_program_folders(dir, platform_folder_probe()),
-                          [](int code, std::string_view message) {
-                            report_fatal_error(code, message);
-                          });
-
-  init_process_state();
-  // The exit clean-up is this program's own: it runs below, once the loop
-  // has returned, and never on the fatal path.
+  start_board_process();
 
   program->decorations = new Decorations();
-  try {
-    program->window = new MainWindow(program->handlers());
-  } catch (const std::exception&) {
-    report_fatal_error(0, kWindowLoadFailed);
-  }
-  MainWindow& window = *program->window;
+  MainWindow& window = load_main_window<MainWindow>(program->handlers());
+  program->window = &window;
   program->decorations->attach(window);
   auto* list = window.control<DeviceList>("组合框1");
   if (list == nullptr) report_fatal_error(0, kWindowLoadFailed);
-  program->devices = std::make_unique<DeviceListWidgetPort>(*list);
+  program->devices = std::make_unique<DeviceListOf<DeviceList>>(*list);
   program->visibility = std::make_unique<WidgetVisibility>(window);
   program->notice = std::make_unique<WindowNotice>(window);
   program->hand_over = std::make_unique<QtUiHandOver>(*program->app);
@@ -178,10 +148,7 @@ void run_program(int argc, char** argv) {
   }
 
   program->app->exec();
-  exit_cleanup();
-  std::fflush(nullptr);
-  // Detached threads may still run: end without running destructors under them.
-  std::_Exit(0);
+  end_board_process();
 }
 
 }  // namespace sb

@@ -7,42 +7,33 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <memory>
-#include <string_view>
 
+#include "app/board_program.h"
 #include "app/creation_sequence.h"
-#include "app/executable_directory.h"
+#include "app/device_list_port.h"
 #include "app/fatal_error.h"
 #include "app/hotkey_wiring.h"
-#include "app/process_state.h"
-#include "app/win32/device_list_port_win32.h"
 #include "app/win32/fatal_box_win32.h"
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
-#include "audio/playback.h"
-#include "audio/program_folders.h"
 #include "ui/shell/shell.h"
-#include "ui/win32/decorations/decorations_win32.h"
+#include "ui/decorations/decorations.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/shell/tray_icon_win32.h"
 #include "ui/win32/shell/window_hand_over_win32.h"
 #include "ui/win32/shell/window_visibility_win32.h"
+#include "ui/win32/widgets/device_list.h"
 
 namespace sb {
 namespace {
-
-constexpr const char* kWindowLoadFailed = "载入启动窗口失败";
-constexpr const char* kTrayTooltip = "青岚音效大师，按F10键打开/关闭";
 
 // Everything the running program is made of. Created once and never
 // destroyed: detached hotkey and banner threads may still reach into it
 // when the message loop has ended, and the process ends without destructors.
 struct Program {
   MainWindow* window = nullptr;
-  std::unique_ptr<DeviceListWin32Port> devices;
+  std::unique_ptr<DeviceListOf<DeviceList>> devices;
   std::unique_ptr<Win32WindowVisibility> visibility;
   std::unique_ptr<WindowHandOver> hand_over;
   std::unique_ptr<Shell> shell;
@@ -52,15 +43,7 @@ struct Program {
   void* window_handle() const { return window->hwnd(); }
 
   FormHandlers handlers() {
-    FormHandlers h;
-    h.play_clip = [](Clip clip) { play_clip(clip); };
-    h.stop_playback = [] { stop_playback(); };
-    h.volume_changed = [](int position) { apply_volume(position); };
-    h.device_selected = [this] { switch_output_device(*devices, window_handle()); };
-    h.toggle_window = [] { toggle_main_window(); };
-    h.close_query = [] { handle_close_query(); };
-    decorations->bind(h);
-    return h;
+    return board_handlers(*decorations, [this] { switch_output_device(*devices, window_handle()); });
   }
 };
 
@@ -97,27 +80,13 @@ void run_program(int, char**) {
   install_fatal_box(&fatal_box);
 
   auto* program = new Program;  // never destroyed, see Program
-  const std::filesystem::path dir = executable_directory();
-  enter_directory(dir);
-  // Beside the program when its folder can be written, else per-user folders.
-  register_engine_binding(choose_program_folders(dir, platform_folder_probe()),
-                          [](int code, std::string_view message) {
-                            report_fatal_error(code, message);
-                          });
-
-  init_process_state();
-  // The exit clean-up is this program's own: it runs below, once the loop
-  // has returned, and never on the fatal path.
+  start_board_process();
 
   program->decorations = new Decorations();
-  try {
-    program->window = new MainWindow(program->handlers());
-  } catch (const std::exception&) {
-    report_fatal_error(0, kWindowLoadFailed);
-  }
-  MainWindow& window = *program->window;
+  MainWindow& window = load_main_window<MainWindow>(program->handlers());
+  program->window = &window;
   program->decorations->attach(window);
-  program->devices = std::make_unique<DeviceListWin32Port>(window.device_list());
+  program->devices = std::make_unique<DeviceListOf<DeviceList>>(window.device_list());
   program->visibility = std::make_unique<Win32WindowVisibility>(window.hwnd());
   program->hand_over = std::make_unique<WindowHandOver>(window);
   program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
@@ -132,10 +101,7 @@ void run_program(int, char**) {
   }
 
   window.run_message_loop();
-  exit_cleanup();
-  std::fflush(nullptr);
-  // Detached threads may still run: end without running destructors under them.
-  std::_Exit(0);
+  end_board_process();
 }
 
 }  // namespace sb

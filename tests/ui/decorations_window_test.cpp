@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "assets/links_config.h"
-#include "ui/qt/decorations/decorations.h"
+#include "ui/decorations/decorations.h"
 #include "ui/qt/decorations/desktop_url_opener.h"
 #include "ui/decorations/gallery.h"
 #include "ui/decorations/slideshow.h"

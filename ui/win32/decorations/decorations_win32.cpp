@@ -1,12 +1,10 @@
-#include "ui/win32/decorations/decorations_win32.h"
+// The decorations' ports over the Win32 window's controls.
+#include "ui/decorations/decorations.h"
 
 #include <array>
 #include <optional>
 #include <string>
 
-#include "ui/decorations/decoration_clock.h"
-#include "ui/decorations/gallery.h"
-#include "ui/form_handlers.h"
 #include "ui/win32/decorations/shell_url_opener.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/widgets/form_timer.h"
@@ -84,82 +82,53 @@ class BoxGallery final : public GalleryBox {
 
 }  // namespace
 
-struct Decorations::Impl {
-  std::unique_ptr<UrlOpener> opener;
-  BannerThreadStarter start_thread;
-
+struct Decorations::Ports {
   std::optional<BoxSlot> box4, box5, box6;
   std::optional<ClockPort> clock;
-  std::optional<ClockPorts> clock_ports;
   std::array<std::optional<BoxGallery>, kGalleryBoxes> gallery_ports;
-  GalleryBoxes gallery{};
   std::array<PictureBox*, kGalleryBoxes> gallery_boxes{};
   HWND chat_link = nullptr;
 };
 
 Decorations::Decorations(std::unique_ptr<UrlOpener> opener, BannerThreadStarter start_thread)
-    : d_(std::make_unique<Impl>()) {
-  d_->opener = opener ? std::move(opener) : std::make_unique<ShellUrlOpener>();
-  d_->start_thread = std::move(start_thread);
-}
+    : opener_(opener ? std::move(opener) : std::make_unique<ShellUrlOpener>()),
+      start_thread_(std::move(start_thread)),
+      ports_(std::make_unique<Ports>()) {}
 
 Decorations::~Decorations() = default;
 
-void Decorations::bind(FormHandlers& handlers) {
-  handlers.slideshow_tick = [this] { on_slideshow_tick(); };
-  handlers.gallery_hover = [this](PictureBox* box) { on_gallery_hover(box); };
-  handlers.window_hover = [this] { on_window_hover(); };
-  handlers.site_clicked = [this] { on_site_button_clicked(); };
-  handlers.chat_badge_pressed = [this] { on_chat_badge_pressed(); };
-}
-
 void Decorations::attach(MainWindow& window) {
-  Impl& d = *d_;
-  d.box4.emplace(window.picture_box("图片框4"));
-  d.box5.emplace(window.picture_box("图片框5"));
-  d.box6.emplace(window.picture_box("图片框6"));
-  d.clock.emplace(window.clock());
+  Ports& p = *ports_;
+  p.box4.emplace(window.picture_box("图片框4"));
+  p.box5.emplace(window.picture_box("图片框5"));
+  p.box6.emplace(window.picture_box("图片框6"));
+  p.clock.emplace(window.clock());
   FormControl* banner = window.control("透明标签3");
-  d.clock_ports.emplace(ClockPorts{*d.box4, *d.box5, *d.box6, *d.clock,
-                                   std::make_shared<LabelBanner>(window, banner ? banner->hwnd : nullptr)});
+  clock_ports_.emplace(ClockPorts{*p.box4, *p.box5, *p.box6, *p.clock,
+                                  std::make_shared<LabelBanner>(window, banner ? banner->hwnd : nullptr)});
   for (int i = 0; i < kGalleryBoxes; ++i) {
     PictureBox* box = window.picture_box(gallery_table()[static_cast<size_t>(i)].name);
-    d.gallery_boxes[static_cast<size_t>(i)] = box;
-    d.gallery[static_cast<size_t>(i)] = &d.gallery_ports[static_cast<size_t>(i)].emplace(box);
+    p.gallery_boxes[static_cast<size_t>(i)] = box;
+    gallery_[static_cast<size_t>(i)] = &p.gallery_ports[static_cast<size_t>(i)].emplace(box);
   }
-  if (FormControl* link = window.control("透明标签4")) d.chat_link = link->hwnd;
+  if (FormControl* link = window.control("透明标签4")) p.chat_link = link->hwnd;
 }
 
-void Decorations::init_decorations() {
-  if (d_->clock_ports) sb::init_decorations(*d_->clock_ports);
-}
-
-void Decorations::on_slideshow_tick() {
-  if (d_->clock_ports) sb::on_slideshow_tick(*d_->clock_ports, d_->start_thread);
-}
-
-void Decorations::on_gallery_hover(PictureBox* box) {
-  if (box == nullptr) return;
+int Decorations::gallery_slot(const PictureBox* box) const {
   for (int i = 0; i < kGalleryBoxes; ++i) {
-    if (d_->gallery_boxes[static_cast<size_t>(i)] == box) return sb::on_gallery_hover(d_->gallery, i);
+    if (ports_->gallery_boxes[static_cast<size_t>(i)] == box) return i;
   }
+  return -1;
 }
 
-void Decorations::on_window_hover() {
-  if (d_->gallery[4] != nullptr) sb::on_window_hover(d_->gallery);
-}
-
-void Decorations::on_site_button_clicked() { sb::on_site_button_clicked(*d_->opener); }
-
-void Decorations::on_chat_badge_pressed() {
-  sb::on_chat_badge_pressed(*d_->opener, [this]() -> std::string {
-    if (d_->chat_link == nullptr) return {};
-    const int length = GetWindowTextLengthW(d_->chat_link);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(d_->chat_link, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return narrow(text);
-  });
+std::string Decorations::chat_link_text() const {
+  const HWND link = ports_->chat_link;
+  if (link == nullptr) return {};
+  const int length = GetWindowTextLengthW(link);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(link, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  return narrow(text);
 }
 
 }  // namespace sb

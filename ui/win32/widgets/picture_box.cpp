@@ -1,6 +1,7 @@
 #include "ui/win32/widgets/picture_box.h"
 
 #include "ui/win32/main_window.h"
+#include "ui/win32/widgets/control_class.h"
 #include "ui/win32/widgets/picture_decoder.h"
 
 namespace sb {
@@ -14,16 +15,11 @@ LRESULT CALLBACK picture_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (box != nullptr) box->paint(dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      if (box != nullptr) box->paint(reinterpret_cast<HDC>(wparam));
-      return 0;
+      return paint_message(hwnd, message, wparam, [box](HDC dc) {
+        if (box != nullptr) box->paint(dc);
+      });
     case WM_TIMER:
       if (wparam == kFrameTimer && box != nullptr) box->next_frame();
       return 0;
@@ -54,16 +50,7 @@ LRESULT CALLBACK picture_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 }  // namespace
 
 const wchar_t* PictureBox::window_class() {
-  static const wchar_t* name = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = picture_box_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"SbPictureBox";
-    RegisterClassExW(&wc);
-    return L"SbPictureBox";
-  }();
+  static const wchar_t* const name = register_control_class(L"SbPictureBox", picture_box_proc);
   return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/win32/main_window.h"
 #include "ui/win32/widgets/colour_button.h"
+#include "ui/win32/widgets/control_class.h"
 
 namespace sb {
 namespace {
@@ -22,18 +23,11 @@ LRESULT CALLBACK shape_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (FormControl* control = MainWindow::control_of(hwnd)) paint_shape(hwnd, dc, *control);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      if (FormControl* control = MainWindow::control_of(hwnd)) {
-        paint_shape(hwnd, reinterpret_cast<HDC>(wparam), *control);
-      }
-      return 0;
+      return paint_message(hwnd, message, wparam, [hwnd](HDC dc) {
+        if (FormControl* control = MainWindow::control_of(hwnd)) paint_shape(hwnd, dc, *control);
+      });
     default:
       if (MainWindow* window = MainWindow::of(hwnd)) {
         LRESULT result = 0;
@@ -47,16 +41,7 @@ LRESULT CALLBACK shape_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 const wchar_t* shape_box_class() {
-  static const wchar_t* name = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = shape_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"SbShapeBox";
-    RegisterClassExW(&wc);
-    return L"SbShapeBox";
-  }();
+  static const wchar_t* const name = register_control_class(L"SbShapeBox", shape_proc);
   return name;
 }
 

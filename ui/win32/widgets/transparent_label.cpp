@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ui/win32/main_window.h"
+#include "ui/win32/widgets/control_class.h"
 
 namespace sb {
 namespace {
@@ -104,18 +105,11 @@ LRESULT CALLBACK label_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (FormControl* control = MainWindow::control_of(hwnd)) paint_label(hwnd, dc, *control);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      if (FormControl* control = MainWindow::control_of(hwnd)) {
-        paint_label(hwnd, reinterpret_cast<HDC>(wparam), *control);
-      }
-      return 0;
+      return paint_message(hwnd, message, wparam, [hwnd](HDC dc) {
+        if (FormControl* control = MainWindow::control_of(hwnd)) paint_label(hwnd, dc, *control);
+      });
     case WM_SETTEXT: {
       const LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -133,16 +127,7 @@ LRESULT CALLBACK label_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 const wchar_t* transparent_label_class() {
-  static const wchar_t* name = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = label_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"SbTransparentLabel";
-    RegisterClassExW(&wc);
-    return L"SbTransparentLabel";
-  }();
+  static const wchar_t* const name = register_control_class(L"SbTransparentLabel", label_proc);
   return name;
 }
 

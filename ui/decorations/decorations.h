@@ -2,14 +2,18 @@
 // bound to the form's controls by name.
 //
 // Wiring (once per program, on the UI thread):
-//   static auto* deco = new Decorations();  // lives as long as the program
+//   auto* deco = new Decorations();  // lives as long as the program
 //   FormHandlers handlers = ...;
-//   deco->bind(handlers);                   // slideshow_tick, gallery_hover,
-//                                           // window_hover, site_clicked,
-//                                           // chat_badge_pressed
+//   deco->bind(handlers);            // slideshow_tick, gallery_hover,
+//                                    // window_hover, site_clicked,
+//                                    // chat_badge_pressed
 //   MainWindow window(handlers);
-//   deco->attach(window);                   // before creation_sequence
+//   deco->attach(window);            // before creation_sequence
 //   ... creation_sequence step "decorations" calls deco->init_decorations().
+//
+// The handlers are the same on every platform (decorations.cpp); the ports
+// over the window's controls are the toolkit's own: its decorations file
+// defines the constructor, the destructor, attach() and the two lookups.
 //
 // Thread rules: every member runs on the UI thread. The banner runs started
 // by on_slideshow_tick are detached threads that hand each move to the UI
@@ -18,8 +22,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ui/decorations/banner.h"
+#include "ui/decorations/decoration_clock.h"
+#include "ui/decorations/gallery.h"
 #include "ui/decorations/links.h"
 
 namespace sb {
@@ -30,7 +38,7 @@ struct FormHandlers;
 
 class Decorations {
  public:
-  // `opener` null means the desktop's URL handler (QDesktopServices).
+  // `opener` null means the desktop's own address handler.
   explicit Decorations(std::unique_ptr<UrlOpener> opener = nullptr,
                        BannerThreadStarter start_thread = start_detached_thread);
   ~Decorations();
@@ -54,8 +62,20 @@ class Decorations {
   void on_chat_badge_pressed();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> d_;
+  // The toolkit's adapters over the window's controls, made by attach().
+  struct Ports;
+
+  // Index of `box` in gallery_table(); -1 when it is none of the five.
+  int gallery_slot(const PictureBox* box) const;
+  // The hidden chat-link label's text (透明标签4); empty before attach().
+  std::string chat_link_text() const;
+
+  std::unique_ptr<UrlOpener> opener_;
+  BannerThreadStarter start_thread_;
+  std::unique_ptr<Ports> ports_;
+  // Set by attach(), over ports_.
+  std::optional<ClockPorts> clock_ports_;
+  GalleryBoxes gallery_{};
 };
 
 }  // namespace sb
