@@ -993,33 +993,6 @@ class Recorder:
         return wait_until(found, timeout, "silence below %.3f on %s" % (threshold, self.sink),
                           0.02) - 1e-9
 
-    def frequency(self, start=0.0, end=None, block=0.05):
-        """The dominant frequency in Hz of a clean tone: the median over blocks
-        of `block` seconds, each timed from its first to its last zero
-        crossing, of the blocks at least half as loud as the loudest. A gap or
-        a glitch (a loaded machine's underrun) spoils a block, not the whole."""
-        s = self.samples(start, end)
-        n = max(1, int(block * self.rate))
-        found = []
-        for a in range(0, len(s) - n + 1, n):
-            part = s[a:a + n]
-            rms = math.sqrt(sum(v * v for v in part) / n)
-            crossings, prev = [], 0
-            for i, v in enumerate(part):
-                sign = (v > 0) - (v < 0)
-                if sign and prev and sign != prev:
-                    crossings.append(i)
-                if sign:
-                    prev = sign
-            if len(crossings) >= 3:
-                half_periods = len(crossings) - 1
-                found.append((rms, half_periods / 2.0 / ((crossings[-1] - crossings[0]) / self.rate)))
-        if not found:
-            return 0.0
-        loudest = max(rms for rms, _ in found)
-        freqs = sorted(f for rms, f in found if rms >= loudest / 2)
-        return freqs[len(freqs) // 2]
-
     def tone_level(self, freq, start=0.0, end=None):
         """The amplitude (full scale) of the `freq` Hz component between two
         times (Goertzel): tells which of a few known pitches is sounding."""

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
   want.freq = RATE;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 512;
+  /* Large blocks: a loaded machine must not break the tone into pieces; how
+     soon it starts does not matter here. */
+  want.samples = 4096;
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(device, 0, &want, &have, 0);
   if (dev == 0) {
     fprintf(stderr, "sb_sdl_tone: cannot open \"%s\": %s\n", device ? device : "(default)",

@@ -45,8 +45,14 @@ class EnvironmentTest(harness.E2ETestCase):
                     start = rec.wait_sound(LOUD)
                     end = rec.wait_silence(QUIET, after=start)
                     self.assertGreater(end - start, 0.4)
-                    self.assertAlmostEqual(rec.frequency(start + 0.05, end - 0.05), freq,
-                                           delta=freq * 0.03)
+                    # Which of the three tones it is: an underrun on a loaded
+                    # machine breaks a tone's waveform, not which pitch leads.
+                    level = rec.tone_level(freq, start + 0.05, end - 0.05)
+                    for _, _, other_freq in cases:
+                        if other_freq != freq:
+                            self.assertGreater(
+                                level, 4 * rec.tone_level(other_freq, start + 0.05, end - 0.05),
+                                f"{freq} Hz does not lead {other_freq} Hz")
                     for other, orec in recs.items():
                         if other != heard_on:
                             # The tone is over on its sink; everything it could
