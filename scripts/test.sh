@@ -93,13 +93,15 @@ windows_layers() {
 }
 
 # wine_ready: makes the private prefix, with a time limit, then runs its
-# server for the whole stage: a server that quits between two tests could
-# fail the program starting at that moment. On failure it shows which Wine
-# processes were left.
+# server for the whole stage (a server that quits between two tests could
+# fail the program starting at that moment) and starts Wine's background
+# programs on /dev/null, as wine-run does for a server it starts. On failure
+# it shows which Wine processes were left.
 wine_ready() {
-  if timeout 300 cmake/wine-run cmd.exe /c exit 0 </dev/null &&
+  if timeout 300 cmake/wine-run cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 &&
      WINEPREFIX=$SB_WINEPREFIX wineserver -k &&
-     WINEPREFIX=$SB_WINEPREFIX wineserver -p </dev/null >/dev/null 2>&1; then
+     WINEPREFIX=$SB_WINEPREFIX wineserver -p </dev/null >/dev/null 2>&1 &&
+     timeout 300 cmake/wine-run cmd.exe /c exit 0 </dev/null >/dev/null 2>&1; then
     return 0
   fi
   echo "test.sh: Wine did not start a program in $SB_WINEPREFIX within 300 s" >&2
