@@ -1,8 +1,9 @@
 #pragma once
 // Key states kept from the desktop's press and release reports. A press is
 // reported to at least one sample even when its release arrives before the
-// next tick (reports can come in bursts), and a second press with no release
-// between shows one sample up first, so the registry's latch lets it fire.
+// next tick (reports can come in bursts), and a press that follows a sample
+// that saw the key down (with or without a release reported between) shows
+// one sample up first, so the registry sees a new press and fires.
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,7 @@ class PortalKeyState {
  public:
   void press(std::uint8_t code) {
     Key& k = keys_[code];
-    if (k.down && !k.unseen) k.gap = true;
+    if (k.reported && !k.unseen) k.gap = true;
     k.down = true;
     k.unseen = true;
   }
@@ -34,6 +35,7 @@ class PortalKeyState {
       } else {
         out[i] = 0;
       }
+      k.reported = out[i] != 0;
     }
     out[0] = 0;
   }
@@ -42,7 +44,8 @@ class PortalKeyState {
   struct Key {
     bool down = false;    // pressed and not released, as reported
     bool unseen = false;  // pressed since the last sample
-    bool gap = false;     // pressed again while still down: report one sample up
+    bool gap = false;     // pressed again after a sample saw it down: report one sample up
+    bool reported = false;  // the last sample reported it down
   };
   std::array<Key, 256> keys_{};
 };

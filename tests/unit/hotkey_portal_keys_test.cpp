@@ -22,6 +22,7 @@ TEST(PortalKeyState, EveryReportedPressIsSeenByAtLeastOneSample) {
       {"pressed and released between two samples", "prss", "Du"},
       {"pressed again with no release between", "psps ss", "Du DD"},
       {"two taps in one burst count once", "prprss", "Du"},
+      {"released and pressed again between two samples", "psrpss", "DuD"},
       {"a release alone", "rs", "u"},
   };
   for (const Case& c : cases) {
