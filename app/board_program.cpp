@@ -6,12 +6,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/executable_directory.h"
+#include "platform/executable_directory.h"
 #include "app/fatal_error.h"
 #include "app/process_state.h"
 #include "audio/audio_process.h"
 #include "audio/playback.h"
-#include "audio/program_folders.h"
+#include "settings/program_folders.h"
 #include "ui/decorations/decorations.h"
 #include "ui/shell/shell.h"
 

@@ -18,10 +18,10 @@
 #include <span>
 
 #include "audio/engine_api.h"
-#include "audio/file_attributes.h"
+#include "platform/file_attributes.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
-#include "audio/program_folders.h"
+#include "settings/program_folders.h"
 
 namespace sb {
 

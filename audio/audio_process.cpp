@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "audio/library_engine.h"
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace sb {
 namespace {

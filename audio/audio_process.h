@@ -13,7 +13,7 @@
 #include "audio/engine_api.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
-#include "audio/program_folders.h"
+#include "settings/program_folders.h"
 
 namespace sb {
 

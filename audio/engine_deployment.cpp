@@ -1,6 +1,6 @@
 #include "audio/engine_deployment.h"
 
-#include "audio/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "audio/library_engine.h"
 
 namespace sb {

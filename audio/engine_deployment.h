@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <span>
 
-#include "audio/file_attributes.h"
+#include "platform/file_attributes.h"
 
 namespace sb {
 

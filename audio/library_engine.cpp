@@ -1,6 +1,6 @@
 #include "audio/library_engine.h"
 
-#include "audio/dynamic_library.h"
+#include "platform/dynamic_library.h"
 
 namespace sb {
 namespace {

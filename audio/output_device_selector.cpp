@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace sb {
 

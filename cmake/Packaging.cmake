@@ -7,7 +7,7 @@
 #   /usr/share/applications, metainfo, icons/hicolor, doc, man1
 #
 # The program's folder cannot be written there, so its settings go to the
-# user's config folder (audio/program_folders.h). scripts/make-deb.sh runs
+# user's config folder (settings/program_folders.h). scripts/make-deb.sh runs
 # cpack; the package's dependencies are computed by dpkg-shlibdeps from the
 # two binaries.
 set(SB_PACKAGE_NAME qinglan-soundboard)

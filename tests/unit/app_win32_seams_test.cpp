@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/executable_directory.h"
-#include "audio/atomic_file.h"
+#include "platform/executable_directory.h"
+#include "platform/atomic_file.h"
 #include "audio/engine_deployment.h"
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 #include "audio_test_folder.h"
 
 namespace sb {

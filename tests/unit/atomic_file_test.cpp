@@ -1,5 +1,5 @@
 // Temporaries of ours beside a target: which ones a write clears away.
-#include "audio/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

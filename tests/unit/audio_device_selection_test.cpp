@@ -7,7 +7,7 @@
 #include "tests/support/fake_engine.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 #include "audio_test_folder.h"
 
 namespace sb {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/settings_encoding.h"
-#include "audio/utf8_path.h"
+#include "settings/settings_encoding.h"
+#include "platform/utf8_path.h"
 
 namespace sb::testing {
 

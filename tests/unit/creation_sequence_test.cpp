@@ -6,7 +6,7 @@
 #include "audio/engine_deployment.h"
 #include "tests/support/fake_device_list.h"
 #include "tests/support/fake_engine.h"
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 #include "audio_test_folder.h"
 #include "app/hotkey_wiring.h"
 

@@ -1,4 +1,4 @@
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/output_device_selector.h"
-#include "audio/settings_encoding.h"
+#include "settings/settings_encoding.h"
 #include "audio_test_folder.h"
 
 namespace sb {

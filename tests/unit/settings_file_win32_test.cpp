@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 #include "audio_test_folder.h"
 
 namespace sb {

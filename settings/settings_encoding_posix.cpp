@@ -1,4 +1,4 @@
-#include "audio/settings_encoding.h"
+#include "settings/settings_encoding.h"
 
 namespace sb {
 

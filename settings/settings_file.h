@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "audio/atomic_file.h"
+#include "platform/atomic_file.h"
 
 namespace sb {
 

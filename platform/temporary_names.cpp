@@ -1,11 +1,11 @@
-#include "audio/temporary_names.h"
+#include "platform/temporary_names.h"
 
 #include <atomic>
 #include <chrono>
 #include <random>
 #include <string_view>
 
-#include "audio/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace sb {
 namespace {

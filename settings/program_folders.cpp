@@ -1,7 +1,7 @@
-#include "audio/program_folders.h"
+#include "settings/program_folders.h"
 
-#include "audio/library_engine.h"
-#include "audio/settings_file.h"
+#include "engine/engine_exports.h"
+#include "settings/settings_file.h"
 
 namespace sb {
 namespace {
@@ -35,7 +35,7 @@ ProgramFolders choose_program_folders(const std::filesystem::path& executable_di
   const auto config = base_folder(probe, "XDG_CONFIG_HOME", ".config");
   if (!config.empty()) folders.settings_file = settings_path(config / kProgramFolderName);
 
-  if (!probe.exists(executable_dir / kEngineLibraryName)) {
+  if (!probe.exists(executable_dir / SB_ENGINE_LIBRARY_NAME)) {
     const auto data = base_folder(probe, "XDG_DATA_HOME", ".local/share");
     if (!data.empty()) folders.engine_dir = data / kProgramFolderName;
   }

@@ -1,12 +1,12 @@
-#include "audio/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-#include "audio/temporary_names.h"
-#include "audio/utf8_path.h"
+#include "platform/temporary_names.h"
+#include "platform/utf8_path.h"
 
 namespace sb {
 namespace {

@@ -1,8 +1,8 @@
-#include "audio/settings_encoding.h"
+#include "settings/settings_encoding.h"
 
 #include <windows.h>
 
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 #include "platform/win32/wide_text.h"
 
 namespace sb {

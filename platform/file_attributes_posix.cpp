@@ -1,4 +1,4 @@
-#include "audio/file_attributes.h"
+#include "platform/file_attributes.h"
 
 namespace sb {
 namespace {

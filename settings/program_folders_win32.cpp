@@ -1,4 +1,4 @@
-#include "audio/program_folders.h"
+#include "settings/program_folders.h"
 
 namespace sb {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/executable_directory.h"
+#include "platform/executable_directory.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "audio/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "audio/temporary_names.h"
+#include "platform/temporary_names.h"
 
 namespace sb {
 namespace {

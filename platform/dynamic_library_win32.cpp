@@ -1,4 +1,4 @@
-#include "audio/dynamic_library.h"
+#include "platform/dynamic_library.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "audio/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <cerrno>
 #include <fstream>
@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "audio/settings_encoding.h"
-#include "audio/utf8_path.h"
+#include "settings/settings_encoding.h"
+#include "platform/utf8_path.h"
 
 namespace sb {
 namespace {
