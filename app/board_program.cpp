@@ -27,7 +27,8 @@ void start_board_process() {
   init_process_state();
 }
 
-FormHandlers board_handlers(Decorations& decorations, std::function<void()> device_selected) {
+FormHandlers board_handlers(Decorations& decorations,
+                            std::function<void(std::optional<int>)> device_selected) {
   FormHandlers h;
   h.play_clip = [](Clip clip) { play_clip(clip); };
   h.stop_playback = [] { stop_playback(); };

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "app/fatal_error.h"
@@ -25,8 +26,9 @@ void start_board_process();
 
 // The window's handlers: the sound buttons, stop, the volume slider, F10's
 // hidden button, the close query and the decorations' five. A confirmed
-// device-list item calls `device_selected`.
-FormHandlers board_handlers(Decorations& decorations, std::function<void()> device_selected);
+// device-list item calls `device_selected` with the item's value.
+FormHandlers board_handlers(Decorations& decorations,
+                            std::function<void(std::optional<int>)> device_selected);
 
 // The toolkit's window, built with `handlers`; one that cannot be built is
 // the fatal error kWindowLoadFailed. Never destroyed (see end_board_process).

@@ -22,7 +22,8 @@ void creation_sequence(CreationSteps& steps, const CreationContext& context) {
   steps.init_decorations();
   steps.set_tray_icon();
   OutputDeviceSelector selector(context.engine, steps.device_list(),
-                                context.folders.settings_file, steps.window_handle());
+                                context.folders.settings_file, steps.window_handle(),
+                                context.virtual_mic);
   selector.fill_device_list(*record);
   selector.open_output_device();
   context.playback.set_current_volume(1.0f);
@@ -33,7 +34,8 @@ void creation_sequence(CreationSteps& steps, const CreationContext& context) {
 
 void creation_sequence(CreationSteps& steps) {
   const CreationContext context{process_engine(), process_playback(), program_folders(),
-                                blob_engine_library().bytes(), platform_file_attributes()};
+                                blob_engine_library().bytes(), platform_file_attributes(),
+                                process_virtual_mic()};
   creation_sequence(steps, context);
 }
 

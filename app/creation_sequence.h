@@ -45,12 +45,13 @@ struct CreationContext {
   ProgramFolders folders;  // where 配置.ini is read and the engine library deployed
   std::span<const unsigned char> engine_library;  // the embedded library's bytes
   FileAttributes& attributes;
+  VirtualMicHookup virtual_mic{};  // the virtual microphone's entry, where there is one
 };
 
 void creation_sequence(CreationSteps& steps, const CreationContext& context);
 
 // The same over the process-wide engine and playback, the embedded engine
-// library and this platform's file attributes.
+// library, this platform's file attributes and its virtual microphone.
 void creation_sequence(CreationSteps& steps);
 
 }  // namespace sb

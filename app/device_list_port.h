@@ -3,7 +3,6 @@
 // UI thread only, like the list.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "audio/output_device_selector.h"
@@ -16,7 +15,6 @@ class DeviceListOf final : public DeviceListPort {
   explicit DeviceListOf(List& list) : list_(list) {}
   void add_item(const std::string& text, int value) override { list_.add_item(text, value); }
   void set_current_item(int position) override { list_.set_current_item(position); }
-  std::optional<int> current_value() const override { return list_.current_value(); }
 
  private:
   List& list_;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "audio/library_engine.h"
+#include "audio/virtual_mic/sound_server.h"
 #include "settings/settings_file.h"
 
 namespace sb {
@@ -49,15 +51,53 @@ const ProgramFolders& program_folders() {
   return *g_folders;
 }
 
-void switch_output_device(DeviceListPort& list, void* window) {
+namespace {
+
+struct ProcessVirtualMic {
+  std::unique_ptr<SoundServer> server = make_sound_server();
+  std::unique_ptr<VirtualMic> mic = server ? std::make_unique<VirtualMic>(*server) : nullptr;
+  std::function<void(const Notice&)> notice;
+};
+
+ProcessVirtualMic& process_virtual_mic_parts() {
+  static auto* parts = new ProcessVirtualMic;  // never destroyed, like the engine
+  return *parts;
+}
+
+}  // namespace
+
+VirtualMicHookup process_virtual_mic() {
+  auto& parts = process_virtual_mic_parts();
+  return {parts.mic.get(), [](const Notice& said) {
+            if (!said.line.empty())
+              std::fprintf(stderr, "%s (%s)\n", said.line.c_str(), said.details.c_str());
+            if (auto& notice = process_virtual_mic_parts().notice) notice(said);
+          }};
+}
+
+void set_virtual_mic_notice(std::function<void(const Notice&)> notice) {
+  process_virtual_mic_parts().notice = std::move(notice);
+}
+
+void switch_output_device(DeviceListPort& list, std::optional<int> picked, void* window) {
   const auto& settings_file = program_folders().settings_file;
   // A per-user settings folder may not exist yet; beside the executable this
   // finds the folder there and does nothing.
   std::error_code ec;
   std::filesystem::create_directories(settings_file.parent_path(), ec);
-  OutputDeviceSelector(process_engine(), list, settings_file, window).switch_output_device();
+  OutputDeviceSelector(process_engine(), list, settings_file, window, process_virtual_mic())
+      .switch_output_device(picked);
 }
 
-void release_engine() { process_engine().Free(); }
+void watch_virtual_mic(DeviceListPort& list, void* window) {
+  OutputDeviceSelector(process_engine(), list, program_folders().settings_file, window,
+                       process_virtual_mic())
+      .watch_virtual_mic();
+}
+
+void release_engine() {
+  process_engine().Free();
+  if (VirtualMic* mic = process_virtual_mic_parts().mic.get()) mic->close();
+}
 
 }  // namespace sb

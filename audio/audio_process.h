@@ -9,6 +9,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "audio/engine_api.h"
 #include "audio/output_device_selector.h"
@@ -28,10 +30,20 @@ Playback& process_playback();
 // The folders given to register_engine_binding.
 const ProgramFolders& program_folders();
 
-// 组合框1's item-selected handler over the process-wide engine.
-void switch_output_device(DeviceListPort& list, void* window);
+// The board's virtual microphone where this platform can make one (none on
+// Windows): made on first use, never destroyed. Its notices go to the
+// function given to set_virtual_mic_notice. UI thread only.
+VirtualMicHookup process_virtual_mic();
+void set_virtual_mic_notice(std::function<void(const Notice&)> notice);
 
-// The close query's engine release (BASS_Free); the result is ignored.
+// 组合框1's item-selected handler over the process-wide engine; `picked` is
+// the chosen item's value.
+void switch_output_device(DeviceListPort& list, std::optional<int> picked, void* window);
+// Checks the live virtual microphone (a timer calls it about once a second).
+void watch_virtual_mic(DeviceListPort& list, void* window);
+
+// The close query's engine release (BASS_Free), the result ignored; the
+// virtual microphone goes with it.
 void release_engine();
 
 }  // namespace sb

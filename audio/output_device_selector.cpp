@@ -1,9 +1,12 @@
 #include "audio/output_device_selector.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <string>
+#include <thread>
 
+#include "audio/virtual_mic/module_plan.h"
 #include "settings/settings_file.h"
 
 namespace sb {
@@ -24,26 +27,73 @@ std::int32_t parse_device_number(std::string_view text) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+namespace {
+
+// What reads as the virtual microphone: the stored form, blanks around it
+// allowed.
+bool is_virtual_mic_setting(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text == kVirtualMicSetting;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> find_engine_output(EngineApi& engine, const std::string& name,
+                                               int attempts) {
+  DeviceInfo record{};
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Device 1 makes the engine take a fresh listing of the outputs.
+    if (engine.GetDeviceInfo(1, &record) == 0) continue;
+    for (int n = 2; n <= kHighestDeviceNumber; ++n) {
+      if (engine.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) == 0) break;
+      if (record.name != nullptr && name == record.name) return n;
+    }
+  }
+  return std::nullopt;
+}
+
 OutputDeviceSelector::OutputDeviceSelector(EngineApi& engine, DeviceListPort& list,
-                                           std::filesystem::path settings_file, void* window)
-    : engine_(engine), list_(list), settings_file_(std::move(settings_file)), window_(window) {}
+                                           std::filesystem::path settings_file, void* window,
+                                           VirtualMicHookup virtual_mic)
+    : engine_(engine),
+      list_(list),
+      settings_file_(std::move(settings_file)),
+      window_(window),
+      virtual_mic_(std::move(virtual_mic)) {}
 
 void OutputDeviceSelector::init_engine(std::int32_t device) {
   engine_.Init(device, kOutputRate, 0, window_, nullptr);
 }
 
 void OutputDeviceSelector::fill_device_list(DeviceInfo& record) {
+  const bool offer = virtual_mic_.mic != nullptr && virtual_mic_.mic->offered();
+  if (offer) virtual_mic_.mic->remove_leftovers();
   // Device n belongs at position n - 1, clamped to the end of the list. Numbers
   // rise and each adds at most one item, so the list never holds more than
   // n - 1 items here: that position is always the end, and appending is exact.
+  int count = 0;
   for (int n = 1; n <= kHighestDeviceNumber; ++n) {
-    if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) != 0)
+    if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) != 0) {
       list_.add_item(record.name ? record.name : "", n);
+      ++count;
+    }
+  }
+  if (offer) {
+    list_.add_item(kVirtualMicLabel, kVirtualMicItem);
+    virtual_mic_position_ = count;
   }
 }
 
 void OutputDeviceSelector::open_output_device() {
   const std::string stored = read_profile_string(settings_file_, kSettingsSection, kDeviceKey, "");
+  if (virtual_mic_position_ >= 0 && is_virtual_mic_setting(stored)) {
+    open_virtual_mic();
+    list_.set_current_item(virtual_mic_position_);
+    return;
+  }
   if (stored.empty()) {
     init_engine(kDefaultDevice);
     list_.set_current_item(0);
@@ -56,11 +106,50 @@ void OutputDeviceSelector::open_output_device() {
   list_.set_current_item(static_cast<int>(std::max<std::int64_t>(position, -1)));
 }
 
-void OutputDeviceSelector::switch_output_device() {
+void OutputDeviceSelector::switch_output_device(std::optional<int> picked) {
   engine_.Free();
-  init_engine(list_.current_value().value_or(kDefaultDevice));
-  const int stored = list_.current_value().value_or(kDefaultDevice);
-  write_profile_string(settings_file_, kSettingsSection, kDeviceKey, std::to_string(stored));
+  if (virtual_mic_.mic != nullptr && picked == kVirtualMicItem) {
+    open_virtual_mic();
+    write_profile_string(settings_file_, kSettingsSection, kDeviceKey, kVirtualMicSetting);
+    return;
+  }
+  if (virtual_mic_.mic != nullptr && virtual_mic_.mic->is_open()) {
+    virtual_mic_.mic->close();
+    if (virtual_mic_.notice) virtual_mic_.notice({});
+  }
+  const int device = picked.value_or(kDefaultDevice);
+  init_engine(device);
+  write_profile_string(settings_file_, kSettingsSection, kDeviceKey, std::to_string(device));
+}
+
+void OutputDeviceSelector::open_virtual_mic() {
+  if (const auto refused = virtual_mic_.mic->open()) {
+    fall_back(*refused);
+    return;
+  }
+  // About a second for the engine to see the output the server just made.
+  const auto device = find_engine_output(engine_, virtual_mic::kEffectsDescription, 50);
+  if (!device || engine_.Init(*device, kOutputRate, 0, window_, nullptr) == 0) {
+    virtual_mic_.mic->close();
+    fall_back({std::string("打不开青岚音效麦克风的输出，音效改在默认输出播放。"),
+               std::string(device ? "the engine could not open " : "the engine does not list ") +
+                   virtual_mic::kEffectsDescription});
+    return;
+  }
+  if (virtual_mic_.notice) virtual_mic_.notice({});
+}
+
+void OutputDeviceSelector::fall_back(const Notice& why) {
+  init_engine(kDefaultDevice);
+  if (virtual_mic_.notice) virtual_mic_.notice(why);
+}
+
+void OutputDeviceSelector::watch_virtual_mic() {
+  if (virtual_mic_.mic == nullptr) return;
+  if (const auto gone = virtual_mic_.mic->check()) {
+    engine_.Free();
+    fall_back(*gone);
+  }
 }
 
 }  // namespace sb

@@ -38,6 +38,8 @@ BOARD=(
   imagemagick          # import: the screenshot run.sh leaves
   pulseaudio           # a sound server on the virtual desktop
   pulseaudio-utils     # pactl, pacat, parec: sinks and their monitors
+  libpulse-dev         # the virtual microphone: loads the sound server's modules (libpulse);
+                       # bench/key_sound_probe records a sink monitor (libpulse-simple)
   python3              # the virtual desktop's harness (standard library only)
 )
 TESTS=(
@@ -50,8 +52,9 @@ TESTS=(
   lintian              # e2e_install: checks the .deb
   desktop-file-utils   # e2e_install: desktop-file-validate checks the menu entry
   appstream            # e2e_install: appstreamcli validates the AppStream metadata
-  libpulse-dev         # bench/key_sound_probe: records a sink monitor (libpulse-simple)
   sxhkd                # bench/key_to_sound_bench.py: the hotkey daemon the board is compared with
+  pipewire pipewire-pulse wireplumber  # e2e virtual microphone: PipeWire with its PulseAudio
+                       # server and session manager, as current distributions run them
   dbus-daemon dbus-bin # e2e global shortcuts: a private session bus, dbus-send
   xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
   python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "assets/asset_blob.h"
 
@@ -20,10 +21,10 @@ struct FormHandlers {
   // new position, which the slider already reports. Not called when the
   // program sets the position.
   std::function<void(int position)> volume_changed;
-  // The user confirmed an item of 组合框1. Delivered through the event queue,
-  // after the list has closed; the current item is already the chosen one.
-  // Not called when the program sets the current item.
-  std::function<void()> device_selected;
+  // The user confirmed an item of 组合框1; the argument is that item's value
+  // (none with no item current). Delivered through the event queue, after
+  // the list has closed. Not called when the program sets the current item.
+  std::function<void(std::optional<int> value)> device_selected;
   // 按钮91 was clicked (the button is never visible; the click comes from code).
   std::function<void()> toggle_window;
   // 超级按钮2 or 超级按钮3 was clicked. For 超级按钮2 the window has already

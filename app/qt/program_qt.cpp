@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -56,11 +57,23 @@ struct Program {
   std::unique_ptr<WindowNotice> notice;
   TrayIcon* tray = nullptr;
   Decorations* decorations = nullptr;
+  // The notice line shows why the virtual microphone is not live when it is
+  // not, else where the hotkeys work.
+  HotkeyNotice hotkey_notice;
+  Notice device_notice;
 
   void* window_handle() const { return reinterpret_cast<void*>(window->winId()); }
 
+  void show_notice() {
+    const bool device = !device_notice.line.empty();
+    notice->show(QString::fromStdString(device ? device_notice.line : hotkey_notice.line),
+                 QString::fromStdString(device ? device_notice.details : hotkey_notice.details));
+  }
+
   FormHandlers handlers() {
-    return board_handlers(*decorations, [this] { switch_output_device(*devices, window_handle()); });
+    return board_handlers(*decorations, [this](std::optional<int> picked) {
+      switch_output_device(*devices, picked, window_handle());
+    });
   }
 };
 
@@ -70,8 +83,9 @@ class WindowCreationSteps final : public CreationSteps {
 
   void register_hotkeys() override {
     register_program_hotkeys();
-    watch_hotkey_notice([notice = p_.notice.get()](const HotkeyNotice& said) {
-      notice->show(QString::fromStdString(said.line), QString::fromStdString(said.details));
+    watch_hotkey_notice([program = &p_](const HotkeyNotice& said) {
+      program->hotkey_notice = said;
+      program->show_notice();
     });
   }
   void apply_visual_style() override { p_.window->apply_visual_style(); }
@@ -141,11 +155,22 @@ void run_program(int argc, char** argv) {
   });
   end_on_lost_display();
 
+  set_virtual_mic_notice([program](const Notice& said) {
+    program->device_notice = said;
+    program->show_notice();
+  });
+
   window.show();
   {
     WindowCreationSteps steps(*program);
     creation_sequence(steps);
   }
+  // A live virtual microphone loses its source when the microphone is
+  // unplugged: look once a second (nothing to do while it is not chosen).
+  auto* watch = new QTimer(program->app);
+  QObject::connect(watch, &QTimer::timeout, program->app,
+                   [program] { watch_virtual_mic(*program->devices, program->window_handle()); });
+  watch->start(1000);
 
   program->app->exec();
   end_board_process();

@@ -43,7 +43,9 @@ struct Program {
   void* window_handle() const { return window->hwnd(); }
 
   FormHandlers handlers() {
-    return board_handlers(*decorations, [this] { switch_output_device(*devices, window_handle()); });
+    return board_handlers(*decorations, [this](std::optional<int> picked) {
+      switch_output_device(*devices, picked, window_handle());
+    });
   }
 };
 

@@ -47,6 +47,8 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 PROGRAM_NAME = "qinglan_soundboard"
 WINDOWS_PROGRAM_NAME = "qinglan_soundboard.exe"
 SINKS = ("sb_sink_a", "sb_sink_b")
+MIC_SINK = "sb_mic_in"      # what the stand-in microphone hears (Environment(microphone=True))
+MICROPHONE = "sb_mic"       # the stand-in microphone, the default source
 TMP_PREFIX = "sb-e2e-"
 
 
@@ -198,8 +200,11 @@ class Environment:
     start() and stop(). Attributes once started: display (":N"), root (the
     private folder), sinks, default_sink, env (the variables for children)."""
 
-    def __init__(self, sinks=SINKS, screen="1280x1024x24", tray=True, window_manager=True):
+    def __init__(self, sinks=SINKS, screen="1280x1024x24", tray=True, window_manager=True,
+                 sound_server="pulseaudio", microphone=False):
         self.sinks = tuple(sinks)
+        self.sound_server = sound_server  # "pulseaudio", or "pipewire" (with pipewire-pulse)
+        self.microphone = microphone
         self.default_sink = self.sinks[0] if self.sinks else None
         self.screen = screen
         self.tray = tray
@@ -236,7 +241,12 @@ class Environment:
             self._x = _X11(self.display)
             # The sinks' warm-up runs while the desktop comes up.
             if self.sinks:
-                self._start_sound_server()
+                if self.sound_server == "pipewire":
+                    self._start_pipewire()
+                else:
+                    self._start_sound_server()
+                if self.microphone:
+                    self._add_microphone()
             if self.window_manager:
                 self._start_window_manager()
             if self.tray:
@@ -275,7 +285,7 @@ class Environment:
                 shutil.rmtree(self.root, ignore_errors=True)
             self.root = None
 
-    def spawn(self, name, args, extra_env=None, cwd=None, stdout=None):
+    def spawn(self, name, args, extra_env=None, cwd=None, stdout=None, stdin=None):
         """Starts a helper process inside the environment, logged to
         logs/<name>.log, ended by pid at stop() (or earlier by the caller)."""
         env = dict(self.env if self.env else os.environ)
@@ -285,7 +295,7 @@ class Environment:
         try:
             proc = subprocess.Popen(
                 ["setpriv", "--pdeathsig", "KILL", "--"] + list(args), env=env,
-                cwd=cwd or self.root, stdin=subprocess.DEVNULL,
+                cwd=cwd or self.root, stdin=stdin if stdin is not None else subprocess.DEVNULL,
                 stdout=stdout if stdout is not None else log, stderr=log)
         finally:
             log.close()
@@ -422,6 +432,84 @@ class Environment:
         for sink in self.sinks:
             self.spawn("keepalive-" + sink, ["pacat", "-d", sink, "--raw",
                                              "--latency-msec=20", "/dev/zero"])
+
+    def _start_pipewire(self):
+        # PipeWire as current distributions run it, headless: the daemon, then
+        # the session manager WirePlumber (which needs a session bus, kept
+        # from the programs: Qt would put its tray icon there), then the
+        # PulseAudio server pipewire-pulse on the same socket path as
+        # PulseAudio's. Their saved state stays in the private folder.
+        saved_bus = self.env.get("DBUS_SESSION_BUS_ADDRESS")
+        bus = self.start_session_bus()
+        if saved_bus is None:
+            self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        else:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = saved_bus
+        state = os.path.join(self.root, "pipewire-state")
+        os.mkdir(state, 0o700)
+        pw_env = {"DBUS_SESSION_BUS_ADDRESS": bus, "XDG_STATE_HOME": state,
+                  "XDG_CONFIG_HOME": state, "XDG_DATA_HOME": state}
+        pipewire = self.spawn("pipewire", ["pipewire"], extra_env=pw_env)
+        wait_until(lambda: os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"], "pipewire-0"))
+                   or pipewire.poll() is not None, 15, "pipewire to listen")
+        self.spawn("wireplumber", ["wireplumber"], extra_env=pw_env)
+        self.spawn("pipewire-pulse", ["pipewire-pulse"], extra_env=pw_env)
+        wait_until(lambda: subprocess.run(["pactl", "info"], env=self.env,
+                                          capture_output=True).returncode == 0,
+                   15, "pipewire-pulse to answer")
+        for sink in self.sinks:
+            _run(["pactl", "load-module", "module-null-sink", "sink_name=" + sink,
+                  "sink_properties=device.description=" + sink], self.env)
+        wait_until(lambda: self.default_sink in _run(["pactl", "list", "short", "sinks"],
+                                                     self.env), 15, "the null sinks")
+        _run(["pactl", "set-default-sink", self.default_sink], self.env)
+        for sink in self.sinks:
+            self.spawn("keepalive-" + sink, ["pacat", "-d", sink, "--raw",
+                                             "--latency-msec=20", "/dev/zero"])
+
+    def _add_microphone(self):
+        # A stand-in for the host's microphone: a real source (a remapped
+        # monitor, not a monitor) fed through the null sink MIC_SINK; made the
+        # default source.
+        _run(["pactl", "load-module", "module-null-sink", "sink_name=" + MIC_SINK,
+              "sink_properties=device.description=" + MIC_SINK], self.env)
+        _run(["pactl", "load-module", "module-remap-source", "source_name=" + MICROPHONE,
+              "master=%s.monitor" % MIC_SINK,
+              "source_properties=device.description=" + MICROPHONE], self.env)
+        wait_until(lambda: MICROPHONE in _run(["pactl", "list", "short", "sources"], self.env),
+                   15, "the stand-in microphone")
+        _run(["pactl", "set-default-source", MICROPHONE], self.env)
+        wait_until(lambda: _run(["pactl", "get-default-source"], self.env).strip() == MICROPHONE,
+                   15, "the stand-in microphone to be the default source")
+
+    def play_tone(self, sink, freq, level=0.25, rate=48000):
+        """Plays a steady sine into `sink` until stop() (or the caller ends the
+        returned process by pid); returns the player process."""
+        proc = self.spawn("tone-%s-%d" % (sink, freq), [
+            "pacat", "-d", sink, "--raw", "--format=s16le", "--channels=1", "--rate=%d" % rate,
+            "--latency-msec=20"], stdin=subprocess.PIPE)
+        period = array.array("h", (int(32767 * level * math.sin(2 * math.pi * freq * i / rate))
+                                   for i in range(rate)))  # one second, whole cycles
+        block = period.tobytes()
+
+        def feed():
+            try:
+                while True:
+                    proc.stdin.write(block)
+                    proc.stdin.flush()
+            except (BrokenPipeError, OSError, ValueError):
+                pass
+        threading.Thread(target=feed, daemon=True).start()
+        return proc
+
+    def modules(self):
+        """The sound server's modules: list of (index, name, argument)."""
+        out = []
+        for line in _run(["pactl", "list", "short", "modules"], self.env).splitlines():
+            parts = line.split("\t")
+            if len(parts) >= 2 and parts[0].isdigit():
+                out.append((int(parts[0]), parts[1], parts[2] if len(parts) > 2 else ""))
+        return out
 
     def _wait_sinks_running(self):
         for sink in self.sinks:
@@ -580,11 +668,11 @@ class Environment:
 
     # ---- sound ------------------------------------------------------------
 
-    def record(self, sink=None, rate=48000, timeout=10):
-        """Starts recording the monitor of `sink` (default: the default sink)
-        and returns a running Recorder once its first data has arrived. Use it
-        as a context manager or call stop()."""
-        return Recorder(self, sink or self.default_sink, rate, timeout)
+    def record(self, sink=None, rate=48000, timeout=10, source=None):
+        """Starts recording the monitor of `sink` (default: the default sink),
+        or the source `source`, and returns a running Recorder once its first
+        data has arrived. Use it as a context manager or call stop()."""
+        return Recorder(self, sink or self.default_sink, rate, timeout, source)
 
     def sink_inputs(self):
         """The sound server's playing streams: list of dicts with 'sink'
@@ -894,20 +982,21 @@ class Recorder:
     sound server's clock. Levels are RMS in full scale (a full-scale sine is
     0.707)."""
 
-    def __init__(self, env, sink, rate, timeout):
+    def __init__(self, env, sink, rate, timeout, source=None):
         self.sink, self.rate = sink, rate
+        device = source or sink + ".monitor"
         self._buf = bytearray()
         self._levels = {}         # block size in samples -> levels so far
         self._lock = threading.Lock()
-        self._proc = env.spawn("parec-" + sink, [
-            "parec", "-d", sink + ".monitor", "--raw", "--format=s16le", "--channels=1",
+        self._proc = env.spawn("parec-" + device, [
+            "parec", "-d", device, "--raw", "--format=s16le", "--channels=1",
             "--rate=%d" % rate, "--latency-msec=10"], stdout=subprocess.PIPE)
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
         wait_until(lambda: self._buf or self._proc.poll() is not None, timeout,
-                   "sound from %s.monitor" % sink, 0.01)
+                   "sound from %s" % device, 0.01)
         if not self._buf:
-            raise HarnessError("parec on %s.monitor ended at start" % sink)
+            raise HarnessError("parec on %s ended at start" % device)
 
     def _read(self):
         fd = self._proc.stdout.fileno()

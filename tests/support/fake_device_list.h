@@ -18,7 +18,8 @@ class FakeDeviceList final : public DeviceListPort {
  public:
   void add_item(const std::string& text, int value) override;
   void set_current_item(int position) override;
-  std::optional<int> current_value() const override;
+  // The current item's value, as the list hands it to the pick's handler.
+  std::optional<int> current_value() const;
 
   // As the user picking an item: sets the current position, no clamping.
   void pick(int position) { current_ = position; }

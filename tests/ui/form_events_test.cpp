@@ -29,7 +29,7 @@ struct Recorder {
   std::vector<std::string> calls;
   std::vector<Clip> clips;
   std::vector<std::pair<int, int>> volumes;  // (argument, position read in the handler)
-  std::vector<std::optional<int>> devices;   // current value read in the handler
+  std::vector<std::optional<int>> devices;   // the value the handler was given
   std::vector<PictureBox*> hovered;
   int click_plays_seen = -1;
 };
@@ -48,9 +48,9 @@ class FormEventsTest : public ::testing::Test {
       rec.calls.push_back("volume_changed");
       rec.volumes.emplace_back(p, window->control<VolumeSlider>("滑块条1")->position());
     };
-    h.device_selected = [this] {
+    h.device_selected = [this](std::optional<int> value) {
       rec.calls.push_back("device_selected");
-      rec.devices.push_back(window->control<DeviceList>("组合框1")->current_value());
+      rec.devices.push_back(value);
     };
     h.toggle_window = [this] { rec.calls.push_back("toggle_window"); };
     h.site_clicked = [this] {

@@ -100,7 +100,7 @@ TEST_F(DeviceSelection, PickReopensTheEngineAndIsRememberedAcrossRuns) {
   start();
   engine.clear_calls();
   list.pick(2);
-  selector.switch_output_device();
+  selector.switch_output_device(list.current_value());
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(3)));
   const std::string nl(settings_new_line());  // a new file: the platform's line ending
   EXPECT_EQ(testing::read_settings(settings), "[设置]" + nl + "通道=3" + nl);
@@ -124,7 +124,7 @@ TEST_F(DeviceSelection, PickingTheOpenDeviceStillReopensAndWrites) {
   engine.clear_calls();
   testing::write_settings(settings, "; mine\n[设置]\n通道=9\n");  // changed behind our back
   list.pick(0);
-  selector.switch_output_device();
+  selector.switch_output_device(list.current_value());
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(1)));
   EXPECT_EQ(testing::read_settings(settings), "; mine\n[设置]\n通道=1\n");
 }
@@ -133,7 +133,7 @@ TEST_F(DeviceSelection, PickWithNoCurrentItemUsesTheDefault) {
   testing::write_settings(settings, "[设置]\n通道=0\n");
   start();
   engine.clear_calls();
-  selector.switch_output_device();
+  selector.switch_output_device(list.current_value());
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(-1)));
   EXPECT_EQ(read_profile_string(settings, kSettingsSection, kDeviceKey), "-1");
 }
@@ -145,7 +145,7 @@ TEST_F(DeviceSelection, SwitchSilencesTheClipAndTheNextOnePlaysOnTheNewDevice) {
   playback.play_clip(Clip(clip.data()));
   const auto before = playback.current_stream();
   list.pick(1);
-  selector.switch_output_device();
+  selector.switch_output_device(list.current_value());
   EXPECT_EQ(engine.live_streams(), 0u);
   EXPECT_EQ(playback.current_stream(), before);  // names nothing now
 

@@ -41,7 +41,7 @@ TEST(EngineBindingReal, ListsOpensPlaysAndStopsThroughTheBuiltLibrary) {
 
   // Picking the first item re-opens the engine there and stores it.
   list.pick(0);
-  selector.switch_output_device();
+  selector.switch_output_device(list.current_value());
   playback.play_clip(blob_clip_3());
   EXPECT_NE(playback.current_stream(), 0u);
   EXPECT_NE(engine.Free(), 0);

@@ -237,10 +237,13 @@ void Builder::wire(const ControlRow& row, QObject* control) {
                        });
       break;
     case Binding::device_selected:
-      QObject::connect(qobject_cast<DeviceList*>(control), &DeviceList::item_selected, control,
-                       [h] {
-                         if (h->device_selected) h->device_selected();
-                       });
+    {
+      auto* list = qobject_cast<DeviceList*>(control);
+      // Queued: at delivery the chosen item is the current one.
+      QObject::connect(list, &DeviceList::item_selected, control, [h, list] {
+        if (h->device_selected) h->device_selected(list->current_value());
+      });
+    }
       break;
     case Binding::slideshow_tick:
       QObject::connect(qobject_cast<FormTimer*>(control), &FormTimer::fired, control, [h] {

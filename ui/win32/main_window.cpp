@@ -466,7 +466,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case kDeviceSelectedMessage:
-      if (handlers_.device_selected) handlers_.device_selected();
+      // Posted on CBN_SELENDOK: at delivery the chosen item is the current one.
+      if (handlers_.device_selected) handlers_.device_selected(device_list().current_value());
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);

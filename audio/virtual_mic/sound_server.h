@@ -1,0 +1,59 @@
+// SoundServer: the few calls the virtual microphone makes into the sound
+// server's module system (PulseAudio, or PipeWire through pipewire-pulse):
+// list, load and unload modules, the server's defaults and its sources.
+//
+// Every call answers within a few seconds: a server that does not answer in
+// time counts as a failure. A failure's reason is one short sentence in
+// `why`. One backend per platform (sound_server_pulse.cpp on Linux; none on
+// Windows), a fake in tests/support.
+//
+// Thread rules: one thread at a time (the board calls it from the UI thread).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+struct LoadedModule {
+  std::uint32_t index = 0;
+  std::string name;      // "module-loopback"
+  std::string argument;  // exactly as it was given to load
+};
+
+struct ServerDefaults {
+  std::string server_name;     // "pulseaudio", "PulseAudio (on PipeWire 0.3.65)"
+  std::string default_sink;    // names, empty when there is none
+  std::string default_source;
+};
+
+struct SourceEntry {
+  std::string name;
+  bool is_monitor = false;  // the monitor of a sink, not a capture device
+};
+
+class SoundServer {
+ public:
+  virtual ~SoundServer() = default;
+  // Whether the server is reachable now (connects on first use, and again
+  // after the connection was lost).
+  virtual bool reachable(std::string& why) = 0;
+  virtual std::optional<ServerDefaults> defaults(std::string& why) = 0;
+  virtual std::optional<std::vector<SourceEntry>> sources(std::string& why) = 0;
+  virtual std::optional<std::vector<std::string>> sinks(std::string& why) = 0;
+  virtual std::optional<std::vector<LoadedModule>> modules(std::string& why) = 0;
+  // The new module's index.
+  virtual std::optional<std::uint32_t> load_module(const std::string& name,
+                                                   const std::string& argument,
+                                                   std::string& why) = 0;
+  virtual bool unload_module(std::uint32_t index, std::string& why) = 0;
+};
+
+// This platform's sound server, or nullptr where the board makes no virtual
+// microphone (Windows). Connecting happens on first use, not here.
+std::unique_ptr<SoundServer> make_sound_server();
+
+}  // namespace sb

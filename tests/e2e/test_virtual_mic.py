@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""The virtual microphone, on PulseAudio and on PipeWire (pipewire-pulse with
+WirePlumber): a tone plays into the stand-in microphone; picking the list's
+last entry makes "青岚音效麦克风", which then carries the tone and the effect
+F5 fires, while the default output carries the effect and never the tone.
+The pick survives a restart; closing leaves no module of ours; a board killed
+with its microphone live is followed by one that ends up with exactly one
+set; an unplugged microphone takes the rest down and the effects go on at
+the default output."""
+
+import math
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+DEVICE_LIST = (184, 354, 208, 20)   # 组合框1
+MIC_SOURCE = "qinglan_vmic"
+MARK = "qinglan.vmic="
+ROLES = ["mix", "effects", "listen", "voice", "mic"]
+TONE = 440                          # the host's "voice"
+WINDOW = 0.4                        # seconds of sound judged at a time
+
+
+def role(argument):
+    return argument.split(MARK, 1)[1].split()[0].strip("'\"")
+
+
+def rest_level(rec, freq, start, end):
+    """The level of everything but the `freq` tone between two times."""
+    s = rec.samples(start, end)
+    if not s:
+        return 0.0
+    total = sum(v * v for v in s) / len(s) / 32768.0 ** 2
+    tone = rec.tone_level(freq, start, end) ** 2 / 2
+    return math.sqrt(max(total - tone, 0.0))
+
+
+class VirtualMicScenario:
+    """The whole story, run once per sound server."""
+
+    def ours(self):
+        return [(i, name, arg) for i, name, arg in self.env.modules() if MARK in arg]
+
+    def wait_one_set(self, timeout=20):
+        def whole():
+            found = self.ours()
+            return sorted(role(a) for _, _, a in found) == sorted(ROLES) and MIC_SOURCE in \
+                harness._run(["pactl", "list", "short", "sources"], self.env.env)
+        harness.wait_until(whole, timeout, "exactly one set of the virtual microphone's modules")
+
+    def start(self, folder=None):
+        prog = self.start_program(folder=folder)
+        win = prog.wait_window()
+        win.wait_viewable()
+        return prog, win
+
+    def pick_last(self, win):
+        x0, y0, w, h = DEVICE_LIST
+        win.click(x0 + w // 2, y0 + h // 2)
+        time.sleep(0.5)  # the popup opens through the event loop; keys go to it
+        self.env.key_hold("End")
+        self.env.key_hold("Return")
+
+    def settings(self, folder):
+        with open(os.path.join(folder, "配置.ini"), encoding="utf-8") as f:
+            return f.read()
+
+    def fire_and_hear(self, check_output=True):
+        """F5 reaches the virtual microphone beside the tone; the default
+        output hears the effect and never the tone."""
+        mic = self.env.record(source=MIC_SOURCE)
+        self.addCleanup(mic.stop)
+        out = self.env.record()
+        self.addCleanup(out.stop)
+        harness.wait_until(lambda: mic.now() > WINDOW and
+                           mic.tone_level(TONE, mic.now() - WINDOW) > 0.1,
+                           10, "the microphone's tone in the virtual microphone")
+        self.assertLess(rest_level(mic, TONE, mic.now() - WINDOW, mic.now()), 0.01,
+                        "only the tone before an effect is fired")
+        if check_output:
+            harness.wait_until(lambda: out.now() > WINDOW, 5, "a recording of the output")
+            self.assertLess(out.peak_level(out.now() - WINDOW), 0.005,
+                            "the host's voice must not reach the host's output")
+        pressed_mic, pressed_out = mic.now(), out.now()
+        self.env.key_hold("F5")
+        if check_output:
+            out.wait_sound(after=pressed_out, timeout=10)
+            self.assertLess(out.tone_level(TONE, pressed_out, out.now()), 0.02,
+                            "the output carries the effect, not the tone")
+        harness.wait_until(lambda: mic.now() > pressed_mic + WINDOW and
+                           rest_level(mic, TONE, mic.now() - WINDOW, mic.now()) > 0.02,
+                           10, "the effect in the virtual microphone")
+        self.assertGreater(mic.tone_level(TONE, mic.now() - WINDOW, mic.now()), 0.1,
+                           "the voice goes on under the effect")
+        self.env.key_hold("F4")
+
+    def test_one_pick_makes_the_microphone_and_leaves_nothing(self):
+        self.env.play_tone(harness.MIC_SINK, TONE)
+        prog, win = self.start()
+        self.assertEqual(self.ours(), [])
+        self.pick_last(win)
+        self.wait_one_set()
+        self.assertIn("通道=1,virtual-mic", self.settings(prog.folder))
+        self.fire_and_hear()
+
+        # Closing takes it down.
+        win.close()
+        self.assertEqual(prog.wait_exit(), 0, prog.stderr())
+        self.assertEqual(self.ours(), [])
+
+        # The pick survives a restart.
+        prog, win = self.start(folder=prog.folder)
+        self.wait_one_set()
+        self.fire_and_hear(check_output=False)
+
+        # Killed with the microphone live: its modules stay behind, and the
+        # next start makes them again without a second set.
+        prog.proc.kill()
+        prog.wait_exit()
+        self.assertEqual(len(self.ours()), len(ROLES))
+        before = {i for i, _, _ in self.ours()}
+        prog, win = self.start(folder=prog.folder)
+        self.wait_one_set()
+        harness.wait_until(lambda: not before & {i for i, _, _ in self.ours()}, 10,
+                           "the killed board's modules to be replaced")
+        self.assertEqual(len(self.ours()), len(ROLES))
+
+        # The microphone is unplugged: the board takes the rest down, says
+        # why, and plays on the default output.
+        out = self.env.record()
+        self.addCleanup(out.stop)
+        microphone = [i for i, name, arg in self.env.modules()
+                      if "source_name=" + harness.MICROPHONE in arg]
+        harness._run(["pactl", "unload-module", str(microphone[0])], self.env.env)
+        harness.wait_until(lambda: self.ours() == [], 10, "the rest taken down")
+        prog.wait_stderr("麦克风断开了")
+        pressed = out.now()
+        self.env.key_hold("F5")
+        out.wait_sound(after=pressed, timeout=10)
+        win.close()
+        self.assertEqual(prog.wait_exit(), 0, prog.stderr())
+        self.assertEqual(self.ours(), [])
+        self.assertTrue(any(name == "module-null-sink" and harness.MIC_SINK in arg
+                            for _, name, arg in self.env.modules()),
+                        "modules that are not ours stay")
+
+
+class VirtualMicOnPulseAudio(VirtualMicScenario, harness.E2ETestCase):
+    env_options = {"microphone": True}
+
+
+@harness.unittest.skipUnless(shutil.which("pipewire") and shutil.which("wireplumber") and
+                             shutil.which("pipewire-pulse"),
+                             "PipeWire is not installed (scripts/install-deps.sh installs it)")
+class VirtualMicOnPipeWire(VirtualMicScenario, harness.E2ETestCase):
+    env_options = {"microphone": True, "sound_server": "pipewire"}
+
+
+if __name__ == "__main__":
+    harness.main()

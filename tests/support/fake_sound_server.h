@@ -1,0 +1,43 @@
+// FakeSoundServer: a sound server's module table for tests. Loads get
+// rising indices; a refused module name fails to load; a loopback whose
+// source is unplugged ends by itself, as the real one does. Every call is
+// recorded as text: "load(module-null-sink)", "unload(7)".
+// Thread rules: one thread.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/virtual_mic/sound_server.h"
+
+namespace sb {
+
+class FakeSoundServer final : public SoundServer {
+ public:
+  bool reachable(std::string& why) override;
+  std::optional<ServerDefaults> defaults(std::string& why) override;
+  std::optional<std::vector<SourceEntry>> sources(std::string& why) override;
+  std::optional<std::vector<std::string>> sinks(std::string& why) override;
+  std::optional<std::vector<LoadedModule>> modules(std::string& why) override;
+  std::optional<std::uint32_t> load_module(const std::string& name, const std::string& argument,
+                                           std::string& why) override;
+  bool unload_module(std::uint32_t index, std::string& why) override;
+
+  // As a module someone else (or an earlier board) loaded.
+  std::uint32_t add_module(const std::string& name, const std::string& argument);
+  // The host's microphone goes away: loopbacks reading it end.
+  void unplug_source(const std::string& name);
+
+  bool up = true;
+  ServerDefaults server_defaults{"pulseaudio", "speakers", "headset_mic"};
+  std::vector<SourceEntry> source_list{{"headset_mic", false}, {"speakers.monitor", true}};
+  std::set<std::string> refused;  // module names that fail to load
+  std::vector<LoadedModule> loaded;
+  std::vector<std::string> calls;
+
+ private:
+  std::uint32_t next_index_ = 20;
+};
+
+}  // namespace sb
