@@ -127,8 +127,9 @@ void OutputDeviceSelector::open_virtual_mic() {
     fall_back(*refused);
     return;
   }
-  // About a second for the engine to see the output the server just made.
-  const auto device = find_engine_output(engine_, virtual_mic::kEffectsDescription, 50);
+  // Up to about three seconds for the engine to see the output the server
+  // just made (a busy machine's sound server tells its clients late).
+  const auto device = find_engine_output(engine_, virtual_mic::kEffectsDescription, 150);
   if (!device || engine_.Init(*device, kOutputRate, 0, window_, nullptr) == 0) {
     virtual_mic_.mic->close();
     fall_back({std::string("打不开青岚音效麦克风的输出，音效改在默认输出播放。"),
