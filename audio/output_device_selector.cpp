@@ -127,14 +127,31 @@ void OutputDeviceSelector::open_virtual_mic() {
     fall_back(*refused);
     return;
   }
-  // Up to about three seconds for the engine to see the output the server
-  // just made (a busy machine's sound server tells its clients late).
-  const auto device = find_engine_output(engine_, virtual_mic::kEffectsDescription, 150);
+  // Up to about a second and a half for the engine to see the output the
+  // server just made (a busy machine's server tells its clients late).
+  constexpr int kAttempts = 75;
+  auto device = find_engine_output(engine_, virtual_mic::kEffectsDescription, kAttempts);
+  if (!device) {
+    // Just after start the engine's sound system may not listen for new
+    // outputs yet and misses the news for good: make it all again, once.
+    virtual_mic_.mic->close();
+    if (const auto refused = virtual_mic_.mic->open()) {
+      fall_back(*refused);
+      return;
+    }
+    device = find_engine_output(engine_, virtual_mic::kEffectsDescription, kAttempts);
+  }
   if (!device || engine_.Init(*device, kOutputRate, 0, window_, nullptr) == 0) {
     virtual_mic_.mic->close();
+    std::string listed;
+    DeviceInfo record{};
+    for (int n = 2; n <= kHighestDeviceNumber; ++n) {
+      if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) == 0) break;
+      listed += std::string(listed.empty() ? "" : ", ") + (record.name ? record.name : "");
+    }
     fall_back({std::string("打不开青岚音效麦克风的输出，音效改在默认输出播放。"),
                std::string(device ? "the engine could not open " : "the engine does not list ") +
-                   virtual_mic::kEffectsDescription});
+                   virtual_mic::kEffectsDescription + " (it lists " + listed + ")"});
     return;
   }
   if (virtual_mic_.notice) virtual_mic_.notice({});

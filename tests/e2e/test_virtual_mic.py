@@ -60,9 +60,14 @@ class VirtualMicScenario:
         self.env.key_hold("End")
         self.env.key_hold("Return")
 
-    def settings(self, folder):
-        with open(os.path.join(folder, "配置.ini"), encoding="utf-8") as f:
-            return f.read()
+    def wait_stored(self, folder, text):
+        def stored():
+            try:
+                with open(os.path.join(folder, "配置.ini"), encoding="utf-8") as f:
+                    return text in f.read()
+            except FileNotFoundError:
+                return False
+        harness.wait_until(stored, 10, "%r in 配置.ini" % text)
 
     def fire_and_hear(self, check_output=True):
         """F5 reaches the virtual microphone beside the tone; the default
@@ -99,7 +104,7 @@ class VirtualMicScenario:
         self.assertEqual(self.ours(), [])
         self.pick_last(win)
         self.wait_one_set()
-        self.assertIn("通道=1,virtual-mic", self.settings(prog.folder))
+        self.wait_stored(prog.folder, "通道=1,virtual-mic")
         self.fire_and_hear()
 
         # Closing takes it down.
@@ -117,11 +122,9 @@ class VirtualMicScenario:
         prog.proc.kill()
         prog.wait_exit()
         self.assertEqual(len(self.ours()), len(ROLES))
-        before = {i for i, _, _ in self.ours()}
         prog, win = self.start(folder=prog.folder)
         self.wait_one_set()
-        harness.wait_until(lambda: not before & {i for i, _, _ in self.ours()}, 10,
-                           "the killed board's modules to be replaced")
+        self.fire_and_hear(check_output=False)
         self.assertEqual(len(self.ours()), len(ROLES))
 
         # The microphone is unplugged: the board takes the rest down, says
