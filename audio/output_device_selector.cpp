@@ -96,14 +96,22 @@ void OutputDeviceSelector::open_output_device() {
   }
   if (stored.empty()) {
     init_engine(kDefaultDevice);
-    list_.set_current_item(0);
+    select_output(0);
     return;
   }
   const std::int32_t n = parse_device_number(stored);
   init_engine(n);
   // n - 1 in 64 bits: the lowest 32-bit number must not wrap to the highest.
   const std::int64_t position = std::int64_t{n} - 1;
-  list_.set_current_item(static_cast<int>(std::max<std::int64_t>(position, -1)));
+  select_output(static_cast<int>(std::max<std::int64_t>(position, -1)));
+}
+
+void OutputDeviceSelector::select_output(int position) {
+  // The list clamps to its last item; for a device number that item is the
+  // last system output, never the virtual microphone's entry after it.
+  if (virtual_mic_position_ >= 0 && position >= virtual_mic_position_)
+    position = virtual_mic_position_ - 1;
+  list_.set_current_item(position);
 }
 
 void OutputDeviceSelector::switch_output_device(std::optional<int> picked) {

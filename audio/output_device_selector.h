@@ -85,6 +85,7 @@ class OutputDeviceSelector {
 
  private:
   void init_engine(std::int32_t device);
+  void select_output(int position);
   void open_virtual_mic();
   void fall_back(const Notice& why);
 

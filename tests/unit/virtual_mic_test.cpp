@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/output_device_selector.h"
 #include "audio/virtual_mic/module_plan.h"
 #include "audio/virtual_mic/virtual_mic.h"
@@ -281,6 +283,14 @@ TEST_F(VirtualMicEntry, AReaderThatDoesNotKnowItOpensTheDefaultOutput) {
   EXPECT_EQ(list.current_position(), 0);
 }
 
+TEST_F(VirtualMicEntry, ANumberBeyondTheOutputsShowsTheLastOutputNotTheEntry) {
+  testing::write_settings(settings, "[设置]\n通道=9\n");
+  start(list);
+  EXPECT_THAT(inits(), ElementsAre(init_call(9)));
+  EXPECT_EQ(list.current_position(), 1);
+  EXPECT_TRUE(server.loaded.empty());
+}
+
 TEST_F(VirtualMicEntry, ARefusalPlaysOnTheDefaultOutputAndSaysWhy) {
   server.refused.insert("module-loopback");
   start(list);
@@ -291,6 +301,19 @@ TEST_F(VirtualMicEntry, ARefusalPlaysOnTheDefaultOutputAndSaysWhy) {
   EXPECT_THAT(notices.back().line, HasSubstr("声音服务器拒绝"));
   EXPECT_THAT(notices.back().details, HasSubstr("Module initialization failed"));
   EXPECT_EQ(stored(), kVirtualMicSetting) << "the pick is kept for the next start";
+}
+
+TEST_F(VirtualMicEntry, AnOutputTheEngineNeverSeesIsMadeOnceMoreThenGivenUp) {
+  start(list);
+  engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}});  // never lists ours
+  list.pick(2);
+  server.calls.clear();
+  selector(list).switch_output_device(list.current_value());
+  EXPECT_THAT(inits(), ElementsAre(init_call(-1), "Free()", init_call(-1)));
+  EXPECT_EQ(std::count(server.calls.begin(), server.calls.end(), "load(module-null-sink)"), 2);
+  EXPECT_TRUE(server.loaded.empty());
+  EXPECT_THAT(notices.back().line, HasSubstr("打不开青岚音效麦克风的输出"));
+  EXPECT_THAT(notices.back().details, HasSubstr("it lists 扬声器 (USB)"));
 }
 
 TEST_F(VirtualMicEntry, AnUnpluggedMicrophoneFallsBackToTheDefaultOutput) {
