@@ -173,7 +173,10 @@ void OutputDeviceSelector::fall_back(const Notice& why) {
 void OutputDeviceSelector::watch_virtual_mic() {
   if (virtual_mic_.mic == nullptr) return;
   if (const auto gone = virtual_mic_.mic->check()) {
+    // The engine leaves the output first, so that nothing plays into a
+    // device that is going away.
     engine_.Free();
+    virtual_mic_.mic->close();
     fall_back(*gone);
   }
 }

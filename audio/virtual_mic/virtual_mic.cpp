@@ -98,10 +98,6 @@ std::optional<Notice> VirtualMic::check() {
     gone = refused("声音输出断开了，青岚音效麦克风已关闭", "the loopback to the output ended");
   else if (!has("mix") || !has("effects") || !has("mic"))
     gone = refused("青岚音效麦克风被别的程序关掉了", "a module of the microphone was unloaded");
-  if (gone) {
-    open_ = false;
-    unload(virtual_mic::plan_close(*loaded).unload);
-  }
   return gone;
 }
 

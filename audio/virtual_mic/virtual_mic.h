@@ -38,8 +38,8 @@ class VirtualMic {
   // Takes it down (nothing when it is not open).
   void close();
   bool is_open() const { return open_; }
-  // While open: nullopt when every part is still there; else why not, and
-  // the rest is taken down.
+  // While open: nullopt when every part is still there; else why not. The
+  // caller then moves the engine off it and closes what is left.
   std::optional<Notice> check();
 
  private:

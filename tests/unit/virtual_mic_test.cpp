@@ -176,6 +176,7 @@ TEST(VirtualMic, AnUnpluggedMicrophoneTakesTheRestDown) {
   const auto notice = mic.check();
   ASSERT_TRUE(notice.has_value());
   EXPECT_THAT(notice->line, HasSubstr("麦克风断开了"));
+  mic.close();
   EXPECT_FALSE(mic.is_open());
   EXPECT_TRUE(server.loaded.empty());
   EXPECT_EQ(mic.check(), std::nullopt) << "said once";
