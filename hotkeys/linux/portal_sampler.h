@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hotkeys/keyboard_sampler.h"
-#include "hotkeys/linux/sampler_choice.h"
+#include "hotkeys/linux/source_events.h"
 
 namespace sb {
 

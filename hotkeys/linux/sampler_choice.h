@@ -19,16 +19,9 @@
 
 #include "hotkeys/hotkey_reach.h"
 #include "hotkeys/keyboard_sampler.h"
+#include "hotkeys/linux/source_events.h"
 
 namespace sb {
-
-// What an opened source reports later, on the UI thread.
-struct SourceEvents {
-  // The desktop answered with the keys it granted (the portal).
-  std::function<void(std::vector<GrantedKey>)> granted;
-  // The source cannot see the keyboard any more and never will.
-  std::function<void(std::string why)> failed;
-};
 
 // Opens a source; returns nullptr and sets `why` when it cannot see the keyboard.
 using SourceOpener =
