@@ -18,9 +18,12 @@
 // Locks of the API calls, always taken in this order and never the other
 // way round; the output thread takes none of them:
 //  - device_mutex_: init, free and device listing. May be held while the
-//    backend opens or closes a device.
+//    backend opens or closes a device (init opens it, free closes it).
 //  - table_mutex_: the handle table, the published list, the open state and
-//    the output. Held only to look up, insert or remove.
+//    the output. Held only to look up, insert or remove, and around the
+//    output's wake(), which never waits for the sound system (an output that
+//    rests closes and reopens its device on its own thread, holding none of
+//    these locks).
 //  - each Stream's own locks (see stream.h).
 // Nothing decodes under the table lock.
 #pragma once
