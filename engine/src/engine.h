@@ -77,9 +77,15 @@ class Engine final : public Renderer {
   std::shared_ptr<Stream> find(uint32_t handle);
   const char* intern(const std::string& name);
   bool refresh_outputs();
-  // Publishes the table's streams for the mixer; returns the list it
-  // replaces, to be freed after wait_for_mixer(). Under table_mutex_.
-  std::unique_ptr<const Snapshot> publish_locked();
+  // The list the mixer is to see once the table has dropped `leaving` and
+  // taken `joining` (either may be null); nullptr when that is no stream.
+  // The only step of a change that allocates, so it comes before the table
+  // changes: when it throws, the table and the published list still agree.
+  // Under table_mutex_.
+  std::unique_ptr<const Snapshot> list_locked(const Stream* leaving, Stream* joining) const;
+  // Publishes `fresh` for the mixer; returns the list it replaces, to be
+  // freed after wait_for_mixer(). Under table_mutex_.
+  std::unique_ptr<const Snapshot> publish(std::unique_ptr<const Snapshot> fresh) noexcept;
   // Returns once a mix that may have seen the previous list has ended.
   void wait_for_mixer() const;
 

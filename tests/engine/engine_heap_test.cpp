@@ -1,11 +1,13 @@
-// The engine and the heap: the mixer never touches it, whatever a clip holds.
-// The heap calls are watched by heap_watch.cpp, linked into this test alone.
+// The engine and the heap: the mixer never touches it, whatever a clip holds,
+// and a call whose allocation fails leaves the engine whole. The heap calls
+// are watched by heap_watch.cpp, linked into this test alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,89 @@ TEST(EngineHeap, JoinedClipsPlayThroughAChannelChangeAndEndAtARateChange) {
   const auto rates = play_whole(all[4].bytes);
   ASSERT_EQ(rates.frames(), first.frames());
   EXPECT_EQ(rates.samples, first.samples);
+}
+
+// --- Out of memory -------------------------------------------------------------
+
+enum class Call { create, free_stream, free };
+
+const char* name(Call call) {
+  switch (call) {
+    case Call::create: return "create";
+    case Call::free_stream: return "free stream";
+    case Call::free: return "free";
+  }
+  return "";
+}
+
+// For each allocation the call makes, a run in which that one fails; then
+// the mixer runs over what is left (AddressSanitizer sees any read of a freed
+// stream) and every handle either plays or fails.
+TEST(EngineOutOfMemory, AFailedAllocationLeavesEveryHandlePlayableOrGone) {
+  const auto tone = fixture_bytes("mpeg1_44100_mono_cbr.mp3");
+  const auto other = fixture_bytes("mpeg2_16000_stereo_cbr.mp3");
+  for (Call call : {Call::create, Call::free_stream, Call::free}) {
+    bool reached = true;
+    std::size_t n = 1;
+    for (; reached && n < 100000; ++n) {
+      SCOPED_TRACE(std::string(name(call)) + ", allocation " + std::to_string(n) + " fails");
+      ManualBackend backend;
+      Engine engine{backend};
+      ASSERT_EQ(engine.init(-1, kRate), 1);
+      const uint32_t a = engine.create_stream(1, tone.data(), 0, tone.size(), 0);
+      const uint32_t b = engine.create_stream(1, other.data(), 0, other.size(), 0);
+      ASSERT_NE(a, 0u);
+      ASSERT_NE(b, 0u);
+      ASSERT_EQ(engine.play(a, 1), 1);
+      ASSERT_EQ(engine.play(b, 1), 1);
+      Mixer mixer(engine);
+      mixer.pull(1);
+
+      uint32_t result = 0;
+      engine_test::heap::fail_allocation(n);
+      try {
+        switch (call) {
+          case Call::create: result = engine.create_stream(1, tone.data(), 0, tone.size(), 0); break;
+          case Call::free_stream: result = static_cast<uint32_t>(engine.free_stream(a)); break;
+          case Call::free: result = static_cast<uint32_t>(engine.free()); break;
+        }
+      } catch (const std::bad_alloc&) {
+        result = 0;  // the exported functions turn this into a 0 result
+      }
+      reached = engine_test::heap::stop_failing();
+      mixer.pull(2);
+
+      // Which handles must still play, and which must be gone.
+      std::vector<uint32_t> live;
+      std::vector<uint32_t> gone;
+      switch (call) {
+        case Call::create:
+          live = {a, b};
+          if (result != 0) live.push_back(result);
+          break;
+        case Call::free_stream:
+          live = {b};
+          (result != 0 ? gone : live).push_back(a);
+          break;
+        case Call::free:
+          (result != 0 ? gone : live) = {a, b};
+          break;
+      }
+      for (uint32_t h : gone) EXPECT_EQ(engine.play(h, 1), 0) << h;
+      for (uint32_t h : live) {
+        SCOPED_TRACE(h);
+        for (uint32_t s : live) engine.stop(s);
+        ASSERT_EQ(engine.play(h, 1), 1);
+        Mixer alone(engine);
+        alone.pull(10);  // past the decoder's delay
+        float peak = 0;
+        for (float s : alone.out) peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.01f) << "plays but is not heard";
+      }
+      if (HasFailure()) return;
+    }
+    EXPECT_FALSE(reached) << name(call) << " kept allocating";
+  }
 }
 
 }  // namespace
