@@ -125,7 +125,13 @@ bool Mp3Source::read_format() {
   if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK) return false;
   if (rate <= 0 || channels != 2 || encoding != MPG123_ENC_FLOAT_32) return false;
   format_ = Mp3Format{rate, channels};
+  read_mode();
   return true;
+}
+
+void Mp3Source::read_mode() {
+  mpg123_frameinfo info{};
+  mono_ = mpg123_info(handle_, &info) == MPG123_OK && info.mode == MPG123_M_MONO;
 }
 
 Mp3Source::Result Mp3Source::next_frame(std::span<const float>& samples) {
@@ -140,6 +146,7 @@ Mp3Source::Result Mp3Source::next_frame(std::span<const float>& samples) {
     return Result::format_changed;
   }
   if (rc != MPG123_OK) return Result::end;
+  read_mode();
   samples = std::span<const float>(reinterpret_cast<const float*>(audio), bytes / sizeof(float));
   return Result::frame;
 }

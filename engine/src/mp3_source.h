@@ -39,6 +39,9 @@ class Mp3Source {
   static std::unique_ptr<Mp3Source> open(const unsigned char* data, std::size_t size);
 
   Mp3Format format() const { return format_; }
+  // Whether the frame last given out (after open: the first one) was coded
+  // as mono, so that both its channels are the same.
+  bool frame_is_mono() const { return mono_; }
 
   enum class Result { frame, format_changed, end };
   // Decodes the next frame: float samples, interleaved by format().channels.
@@ -61,6 +64,7 @@ class Mp3Source {
  private:
   Mp3Source() = default;
   bool read_format();
+  void read_mode();
   // Whether the frame libmpg123 reads next has the rate and length of those
   // before it (or is no frame this can tell).
   bool same_shape_ahead();
@@ -69,6 +73,7 @@ class Mp3Source {
   mpg123_handle_struct* handle_ = nullptr;
   Mp3Format format_;
   int samples_per_frame_ = 0;  // of the frames so far; 0 until the first is seen
+  bool mono_ = false;
 };
 
 }  // namespace sb::engine

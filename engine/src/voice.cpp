@@ -9,7 +9,7 @@ namespace {
 
 // The most samples per channel one MPEG audio frame holds (Layer II/III at
 // MPEG-1 rates); MPEG-2 and 2.5 frames hold half.
-constexpr std::size_t kMaxFrameSamples = 1152;
+constexpr std::size_t kMaxFrameSamples = kMaxInFrames;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ Voice::Voice(std::unique_ptr<Mp3Source> source, int output_rate)
     : source_(std::move(source)), output_rate_(output_rate) {}
 
 bool Voice::fit_converter() noexcept {
-  const Mp3Format f = source_->format();
+  const Mp3Format f{source_->format().rate, source_->frame_is_mono() ? 1 : 2};
   if (converter_ && f.rate == converter_format_.rate && f.channels == converter_format_.channels) {
     return true;
   }
@@ -70,7 +70,8 @@ bool Voice::refill() noexcept {
           ended_ = true;  // no MPEG audio frame is that long
           break;
         }
-        ready_frames_ = converter_->convert(samples.data(), frames, ready_.data());
+        ready_frames_ =
+            converter_->convert(samples.data(), frames, source_->frame_is_mono(), ready_.data());
         if (ready_frames_ > 0) return true;
         break;
       }

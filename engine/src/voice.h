@@ -42,7 +42,7 @@ class Voice {
 
   std::unique_ptr<Mp3Source> source_;
   std::unique_ptr<Converter> converter_;
-  Mp3Format converter_format_;
+  Mp3Format converter_format_;  // the rate, and the channels the clip begins with
   int output_rate_;
   std::vector<float> ready_;  // converted stereo of the last frame
   std::size_t ready_frames_ = 0;

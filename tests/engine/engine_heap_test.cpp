@@ -48,6 +48,8 @@ std::vector<Clip> clips() {
       {"resampled", fixture_bytes("mpeg2_22050_mono_cbr_info.mp3")},
       {"channel splice", joined({"mpeg1_44100_mono_cbr.mp3", "mpeg1_44100_joint_cbr_noinfo.mp3"})},
       {"rate splice", joined({"mpeg1_44100_mono_cbr.mp3", "mpeg2_24000_mono_cbr.mp3"})},
+      {"resampled channel splice",
+       joined({"mpeg2_22050_mono_cbr_info.mp3", "mpeg2_22050_joint_vbr_xing.mp3"})},
   };
 }
 
