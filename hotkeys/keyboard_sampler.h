@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace sb {
 
@@ -24,6 +25,11 @@ class KeyboardSampler {
   // Called on the UI thread only; never blocks for long and never fails:
   // a backend that loses its keyboard reports every key up.
   virtual void sample(KeyStateSnapshot& out) = 0;
+  // The only codes the caller reads from now on (ascending, each once; a
+  // later call replaces the list). A sampler whose cost grows with the codes
+  // it asks about may leave every other word 0; one never told samples all.
+  // UI thread, between samples.
+  virtual void watch(std::span<const std::uint8_t> codes) { (void)codes; }
 };
 
 // Reports every key up: the board without a usable keyboard source still

@@ -1,12 +1,15 @@
 #pragma once
 // A keyboard the test drives: keys held down, and taps (pressed and released
 // since the last query) that a sample reports once with only the low bit.
-// Safe to drive from another thread than the one sampling.
+// Once told which codes to watch it reports only those, as the Win32
+// sampler does, so every registry test also shows that the registry reads
+// no other code. Safe to drive from another thread than the one sampling.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "hotkeys/keyboard_sampler.h"
 
@@ -25,9 +28,22 @@ class FakeKeyboardSampler final : public KeyboardSampler {
     for (auto& w : words_) w.store(0);
   }
   int samples() const { return samples_.load(); }
+  // The list last given to watch() (empty: never told).
+  const std::vector<std::uint8_t>& watched() const { return watched_; }
+
+  void watch(std::span<const std::uint8_t> codes) override {
+    watched_.assign(codes.begin(), codes.end());
+    std::array<bool, 256> on{};
+    for (auto c : codes) on[c] = true;
+    for (std::size_t i = 0; i < on.size(); ++i) muted_[i].store(!on[i]);
+  }
 
   void sample(KeyStateSnapshot& out) override {
     for (std::size_t i = 0; i < out.size(); ++i) {
+      if (muted_[i].load()) {
+        out[i] = 0;
+        continue;
+      }
       std::int16_t w = words_[i].load();
       out[i] = w;
       // A tap is reported once, as the low bit is "since the last query".
@@ -38,6 +54,8 @@ class FakeKeyboardSampler final : public KeyboardSampler {
 
  private:
   std::array<std::atomic<std::int16_t>, 256> words_{};
+  std::array<std::atomic<bool>, 256> muted_{};  // not watched: reported 0
+  std::vector<std::uint8_t> watched_;
   std::atomic<int> samples_{0};
 };
 
