@@ -17,13 +17,19 @@ namespace {
 
 using test::test_app;
 
-// The rows of `image` within `rect` that hold a pixel of `colour`, first to
-// last.
-int rows_with(const QImage& image, const QRect& rect, QRgb colour) {
+// The rows of `image` within `rect` that hold ink of the caption: a pixel
+// nearer the text colour than the face colour (edges of the glyphs are
+// blended), first to last.
+int ink_rows(const QImage& image, const QRect& rect, QRgb text, QRgb face) {
+  const auto distance = [](QRgb a, QRgb b) {
+    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
+    return r * r + g * g + bl * bl;
+  };
   int first = -1, last = -1;
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
     for (int x = rect.left(); x <= rect.right(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+      const QRgb p = image.pixel(x, y);
+      if (distance(p, text) < distance(p, face)) {
         if (first < 0) first = y;
         last = y;
         break;
@@ -77,8 +83,10 @@ TEST(FormScaled, WindowAtOneAndAHalfTimesItsSizeWithFontsNotStretched) {
   plain.setDevicePixelRatio(1.0);
   button->render(&plain);
   const QRgb text = qRgb(stop.text_colour.r, stop.text_colour.g, stop.text_colour.b);
-  const int rows_1 = rows_with(plain, plain.rect(), text);
-  const int rows_15 = rows_with(image, scaled(button->geometry(), 1.5), text);
+  const QRgb face = qRgb(stop.background.r, stop.background.g, stop.background.b);
+  // Inside the button's edges, which are neither colour.
+  const int rows_1 = ink_rows(plain, plain.rect().adjusted(4, 4, -4, -4), text, face);
+  const int rows_15 = ink_rows(image, scaled(button->geometry(), 1.5).adjusted(6, 6, -6, -6), text, face);
   ASSERT_GT(rows_1, 0);
   EXPECT_NEAR(double(rows_15) / rows_1, 1.5, 0.25) << rows_1 << " rows at 1, " << rows_15 << " at 1.5";
 }
