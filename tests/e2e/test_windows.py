@@ -223,12 +223,16 @@ def scaled(value, dpi):
     return (value * dpi * 2 + 96) // (96 * 2)
 
 
-def caption_rows(image, rect, colour):
-    """How many rows of `rect` (x, y, w, h) hold a pixel of `colour`, from
-    the first such row to the last."""
+def ink_rows(image, rect, text, face):
+    """How many rows of `rect` (x, y, w, h), first to last, hold ink of a
+    caption in `text` on `face`: a pixel nearer the text colour than the
+    face colour (glyph edges are blended)."""
+    def distance(a, b):
+        return sum((p - q) ** 2 for p, q in zip(a, b))
     x0, y0, w, h = rect
     rows = [y for y in range(y0, y0 + h)
-            if any(image.pixel(x, y) == colour for x in range(x0, x0 + w))]
+            if any(distance(image.pixel(x, y), text) < distance(image.pixel(x, y), face)
+                   for x in range(x0, x0 + w))]
     return rows[-1] - rows[0] + 1 if rows else 0
 
 
@@ -239,6 +243,7 @@ class WindowsBoardAt144Dpi(harness.E2ETestCase):
     DPI by itself, not stretched by the system and not left at 96 dpi."""
 
     STOP_CAPTION = (0, 224, 128)  # 超级按钮1's normal text colour
+    STOP_FACE = (255, 0, 0)
 
     def start(self):
         prog = self.start_program(harness.windows_program_path())
@@ -253,10 +258,11 @@ class WindowsBoardAt144Dpi(harness.E2ETestCase):
                        env=env, capture_output=True, timeout=60, check=True)
 
     def stop_caption_rows(self, win, dpi):
-        x, y, w, h = 317, 237, 72, 28
+        # Inside the button's raised edge, which is neither colour.
+        x, y, w, h = 317 + 4, 237 + 4, 72 - 8, 28 - 8
         rect = (scaled(x, dpi), scaled(y, dpi), scaled(x + w, dpi) - scaled(x, dpi),
                 scaled(y + h, dpi) - scaled(y, dpi))
-        return caption_rows(capture(win), rect, self.STOP_CAPTION)
+        return ink_rows(capture(win), rect, self.STOP_CAPTION, self.STOP_FACE)
 
     def test_window_client_area_colours_and_fonts_at_144_dpi(self):
         self.set_dpi(96)

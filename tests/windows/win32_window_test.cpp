@@ -90,19 +90,25 @@ struct Picture {
     for (COLORREF p : pixels) n += p == colour;
     return n;
   }
-  // Rows holding `colour`: first and last (-1 when none).
-  std::pair<int, int> rows_with(COLORREF colour) const {
+  // How many rows, first to last, hold ink of a caption in `text` on
+  // `face` inside an inset of `inset` pixels: a pixel nearer the text
+  // colour than the face colour (glyph edges are blended).
+  int ink_rows(COLORREF text, COLORREF face, int inset) const {
+    const auto distance = [](COLORREF a, COLORREF b) {
+      const int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b), bl = GetBValue(a) - GetBValue(b);
+      return r * r + g * g + bl * bl;
+    };
     int first = -1, last = -1;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (at(x, y) == colour) {
+    for (int y = inset; y < height - inset; ++y) {
+      for (int x = inset; x < width - inset; ++x) {
+        if (distance(at(x, y), text) < distance(at(x, y), face)) {
           if (first < 0) first = y;
           last = y;
           break;
         }
       }
     }
-    return {first, last};
+    return first < 0 ? 0 : last - first + 1;
   }
 };
 
@@ -310,15 +316,12 @@ TEST_F(Win32Window, LaysTheTableOutAtTheMonitorsDpiAndBack) {
   expect_laid_out_at(*window, 144);
   // The caption is drawn with the larger font, not stretched: its ink is
   // about half as tall again.
-  const COLORREF text = ref(form_row("超级按钮1")->text_colour);
+  const ControlRow& stop = *form_row("超级按钮1");
   const Picture caption_144 = draw(hwnd_of("超级按钮1"));
-  const auto [top_96, bottom_96] = caption_96.rows_with(text);
-  const auto [top_144, bottom_144] = caption_144.rows_with(text);
-  ASSERT_GE(top_96, 0);
-  ASSERT_GE(top_144, 0);
-  const double ratio = double(bottom_144 - top_144 + 1) / double(bottom_96 - top_96 + 1);
-  EXPECT_NEAR(ratio, 1.5, 0.25) << (bottom_96 - top_96 + 1) << " rows at 96 dpi, "
-                                << (bottom_144 - top_144 + 1) << " at 144";
+  const int rows_96 = caption_96.ink_rows(ref(stop.text_colour), ref(stop.background), 4);
+  const int rows_144 = caption_144.ink_rows(ref(stop.text_colour), ref(stop.background), 6);
+  ASSERT_GT(rows_96, 0);
+  EXPECT_NEAR(double(rows_144) / rows_96, 1.5, 0.25) << rows_96 << " rows at 96 dpi, " << rows_144 << " at 144";
 
   SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&outer));
   pump();
