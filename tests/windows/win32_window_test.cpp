@@ -260,17 +260,25 @@ TEST_F(Win32Window, ColourButtonsShowTheirThreeColourPairs) {
 }
 
 TEST_F(Win32Window, SpaceClicksAFocusedSoundButtonAndEnterDoesNot) {
-  HWND button = hwnd_of("按钮1");
-  SetFocus(button);
+  // Reached by Tab, as the dialog manager would make it the default button.
+  SetFocus(hwnd_of("按钮1"));
   pump();
+  input(GetFocus(), WM_KEYDOWN, VK_TAB, 0x000F0001);
+  input(GetFocus(), WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u));
+  HWND button = GetFocus();
+  const FormControl* focused = MainWindow::control_of(button);
+  ASSERT_NE(focused, nullptr);
+  ASSERT_EQ(focused->row->kind, ControlKind::push_button) << focused->row->name;
+  ASSERT_NE(button, hwnd_of("按钮1")) << "Tab moved on";
+  EXPECT_EQ(GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << "not a default button";
+
   input(button, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-  input(button, WM_CHAR, '\r', 0x001C0001);
   input(button, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
-  EXPECT_TRUE(reports.clips.empty()) << "Enter clicked the button";
+  EXPECT_TRUE(reports.clips.empty()) << "Enter clicked " << focused->row->name;
   input(button, WM_KEYDOWN, VK_SPACE, 0x00390001);
   input(button, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
   ASSERT_EQ(reports.clips.size(), 1u) << "Space did not click it";
-  EXPECT_EQ(reports.clips[0], form_row("按钮1")->clip.bytes().data());
+  EXPECT_EQ(reports.clips[0], focused->row->clip.bytes().data());
 }
 
 // Every control's rectangle and font as the table gives them at `dpi`.

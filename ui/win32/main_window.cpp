@@ -433,18 +433,34 @@ int MainWindow::run_message_loop() {
   return static_cast<int>(msg.wParam);
 }
 
+namespace {
+
+bool is_button(const FormControl* c) {
+  return c != nullptr &&
+         (c->row->kind == ControlKind::push_button || c->row->kind == ControlKind::colour_button);
+}
+
+}  // namespace
+
 void MainWindow::process_message(MSG& msg) {
-  // Tab and Space move between and press the controls as in a dialog. Enter
-  // is kept from the dialog manager on a button: this window has no default
-  // button, and the manager would take Enter as a click of the focused
-  // button where Windows makes it the default one; the button itself
-  // ignores Enter.
+  // Tab and Space move between and press the controls as in a dialog. The
+  // window has no default button: the dialog manager makes the button that
+  // Tab reaches the default one (and Enter would click it), so that button
+  // is made a plain one again, and Enter on a button never reaches the
+  // manager; the button itself ignores Enter.
   const bool enter = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
                      msg.wParam == VK_RETURN;
-  const FormControl* target = enter ? control_of(msg.hwnd) : nullptr;
-  const bool on_button = target != nullptr && (target->row->kind == ControlKind::push_button ||
-                                               target->row->kind == ControlKind::colour_button);
-  if (!on_button && IsWindow(hwnd_) && IsDialogMessageW(hwnd_, &msg)) return;
+  if (!(enter && is_button(control_of(msg.hwnd))) && IsWindow(hwnd_) && IsDialogMessageW(hwnd_, &msg)) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
+      HWND focus = GetFocus();
+      const FormControl* c = control_of(focus);
+      if (c != nullptr && c->row->kind == ControlKind::push_button &&
+          (GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        SendMessageW(focus, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+      }
+    }
+    return;
+  }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
