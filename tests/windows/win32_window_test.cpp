@@ -303,9 +303,13 @@ void expect_laid_out_at(const MainWindow& window, int dpi) {
       EXPECT_NEAR(r.bottom, want.bottom, 1) << "the closed list's height";
     }
     if (row.font.height != 0) {
+      // The font the control draws with (the window's own classes keep it
+      // in the control, the system's return it to WM_GETFONT as well).
       LOGFONTW font{};
-      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+      ASSERT_NE(GetObjectW(window.control(row.name)->font, sizeof font, &font), 0);
       EXPECT_EQ(font.lfHeight, scale_to_dpi(row.font.height, dpi));
+      const auto given = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+      if (given != nullptr) EXPECT_EQ(given, window.control(row.name)->font);
     }
   }
 }
