@@ -309,7 +309,9 @@ void expect_laid_out_at(const MainWindow& window, int dpi) {
       ASSERT_NE(GetObjectW(window.control(row.name)->font, sizeof font, &font), 0);
       EXPECT_EQ(font.lfHeight, scale_to_dpi(row.font.height, dpi));
       const auto given = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-      if (given != nullptr) EXPECT_EQ(given, window.control(row.name)->font);
+      if (given != nullptr) {
+        EXPECT_EQ(given, window.control(row.name)->font);
+      }
     }
   }
 }
