@@ -5,7 +5,8 @@ pages and fixed colours, a click heard on the default sink only, F5 and F4
 with the board focused, the third device stored in code page 936 and played
 there after a restart, the fatal box over a broken engine file, the tray icon
 docked in trayer, and the web button's addresses handed to the registered
-handler.
+handler in order. WindowsBoardAt144Dpi runs the board in a prefix at 150 %
+(LogPixels 144): laid out at that DPI, with its fonts, not stretched.
 
 Under Wine the keyboard state is seen only while a Wine window has the focus
 (on Windows it is global), so the hotkey test activates the board first.
