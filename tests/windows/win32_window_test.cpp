@@ -296,11 +296,10 @@ void expect_laid_out_at(const MainWindow& window, int dpi) {
     EXPECT_EQ(r.left, want.left);
     EXPECT_EQ(r.top, want.top);
     EXPECT_EQ(r.right, want.right);
+    // A closed list's window is its field, which the font can make taller
+    // than the table's: its height is compared across DPIs below.
     if (row.kind != ControlKind::drop_down_list) {
       EXPECT_EQ(r.bottom, want.bottom);
-    } else {
-      // A closed list's window is its field, the item within the edges.
-      EXPECT_NEAR(r.bottom, want.bottom, 1) << "the closed list's height";
     }
     if (row.font.height != 0) {
       // The font the control draws with (the window's own classes keep it
@@ -320,6 +319,11 @@ TEST_F(Win32Window, LaysTheTableOutAtTheMonitorsDpiAndBack) {
   ASSERT_EQ(window->dpi(), 96) << "the desktop of the tests is at 96 dpi";
   expect_laid_out_at(*window, 96);
   const Picture caption_96 = draw(hwnd_of("超级按钮1"));
+  const auto closed_height = [&] {
+    const RECT r = rect_in_parent(hwnd_of("组合框1"));
+    return r.bottom - r.top;
+  };
+  const int list_96 = closed_height();
 
   // Windows tells a window moved to a monitor at 150 % with WM_DPICHANGED.
   RECT outer;
@@ -328,6 +332,10 @@ TEST_F(Win32Window, LaysTheTableOutAtTheMonitorsDpiAndBack) {
   pump();
   EXPECT_EQ(window->dpi(), 144);
   expect_laid_out_at(*window, 144);
+  // At least the table's height at the DPI (a tall font may ask more), and
+  // taller than at 96 dpi.
+  EXPECT_GE(closed_height(), scale_to_dpi(form_row("组合框1")->height, 144));
+  EXPECT_GT(closed_height(), list_96);
   // The caption is drawn with the larger font, not stretched: its ink is
   // about half as tall again.
   const ControlRow& stop = *form_row("超级按钮1");
