@@ -3,8 +3,10 @@
 end-to-end desktop: file size, start-up to window shown (median of RUNS,
 each in a fresh folder, after one warm-up start that makes the Wine prefix),
 CPU over REST seconds at rest and resident memory at rest. The Windows
-process's figures are those of its own Wine process (Wine's server and its
-explorer are shared by every Windows program and left out).
+process's figures are those of its own Wine process; the Wine server's CPU
+over the same seconds is given beside it (at rest the board is its only
+client: every key-state query of the hotkey poll is a request to it), Wine's
+explorer is left out.
 
 Usage: python3 bench/startup_windows_bench.py LINUX_BIN_DIR WINDOWS_EXE
 """
@@ -26,6 +28,11 @@ RUNS = int(os.environ.get("SB_BENCH_RUNS", "5"))
 REST = float(os.environ.get("SB_BENCH_REST", "20"))
 
 
+def wine_server_pid(env):
+    """The environment's Wine server (started with its first Windows program)."""
+    return next(proc.pid for name, proc in env._procs if name == "wineserver")
+
+
 def main():
     linux_exe = harness.program_path()
     windows_exe = os.path.abspath(sys.argv[2])
@@ -41,17 +48,22 @@ def main():
                 prog.stop()
             _, prog = bench.time_to_shown(env, exe=exe)
             time.sleep(2)
+            server = wine_server_pid(env) if harness.is_windows_program(exe) else None
+            s0 = bench.cpu_seconds(server) if server else 0.0
             c0, t0 = bench.cpu_seconds(prog.pid), time.monotonic()
             time.sleep(REST)
-            cpu = (bench.cpu_seconds(prog.pid) - c0) / (time.monotonic() - t0)
+            elapsed = time.monotonic() - t0
+            cpu = (bench.cpu_seconds(prog.pid) - c0) / elapsed
+            server_cpu = (bench.cpu_seconds(server) - s0) / elapsed if server else None
             figures[name] = (os.path.getsize(exe), statistics.median(shown), cpu,
-                             bench.resident_kib(prog.pid))
+                             bench.resident_kib(prog.pid), server_cpu)
             prog.stop()
-        for name, (size, shown, cpu, rss) in figures.items():
-            print("%-15s file %.1f MiB, shown in %.0f ms (median of %d), CPU at rest %.2f %%, "
+        for name, (size, shown, cpu, rss, server_cpu) in figures.items():
+            server = "" if server_cpu is None else " (+ Wine server %.2f %%)" % (server_cpu * 100)
+            print("%-15s file %.1f MiB, shown in %.0f ms (median of %d), CPU at rest %.2f %%%s, "
                   "resident %.1f MiB" % (name, size / 2**20, shown * 1000, RUNS, cpu * 100,
-                                         rss / 1024))
-        (ls, lt, lc, lr), (ws, wt, wc, wr) = figures.values()
+                                         server, rss / 1024))
+        (ls, lt, lc, lr, _), (ws, wt, wc, wr, _) = figures.values()
         print("Windows / Linux: file %.2fx, start-up %.2fx, CPU %.2fx, memory %.2fx"
               % (ws / ls, wt / lt, wc / lc if lc else float("inf"), wr / lr))
 

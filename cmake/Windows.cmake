@@ -20,3 +20,10 @@ if(SB_WITH_BENCH)
     message(STATUS "Google Benchmark for MinGW not found: engine_bench not built")
   endif()
 endif()
+
+# The hotkey poll alone at rest under Wine (bench/hotkey_poll_rest_bench.py).
+if(SB_WITH_BENCH)
+  add_executable(hotkey_poll_rest ${PROJECT_SOURCE_DIR}/bench/hotkey_poll_rest.cpp)
+  sb_warnings(hotkey_poll_rest)
+  target_link_libraries(hotkey_poll_rest PRIVATE sb_hotkeys)
+endif()

@@ -40,6 +40,10 @@ std::int32_t HotkeyRegistry::register_hotkey(HotkeyHandler handler, std::int32_t
 
   const auto id = static_cast<std::int32_t>(entries_.size()) + kFirstId;
   entries_.push_back(HotkeyEntry{id, std::move(handler), key_code, modifiers, second_key, false});
+  // Asking for every key each tick costs a system call per key on Windows
+  // (and reads like a key logger's poll): only the table's codes are asked.
+  const std::vector<std::uint8_t> codes = watched_codes();
+  sampler_.watch(codes);
 
   // Only the first entry starts the timer, and only once per registry: a
   // registration after clear() must not add a second timer.
@@ -53,6 +57,17 @@ std::int32_t HotkeyRegistry::register_hotkey(HotkeyHandler handler, std::int32_t
     }
   }
   return id;
+}
+
+std::vector<std::uint8_t> HotkeyRegistry::watched_codes() const {
+  std::vector<std::uint8_t> codes{vk::kShift, vk::kControl, vk::kMenu, vk::kLWin};
+  for (const HotkeyEntry& entry : entries_) {
+    codes.push_back(static_cast<std::uint8_t>(entry.key_code));
+    if (entry.second_key != 0) codes.push_back(static_cast<std::uint8_t>(entry.second_key));
+  }
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  return codes;
 }
 
 void HotkeyRegistry::poll_hotkeys() {

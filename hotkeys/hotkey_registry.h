@@ -1,7 +1,9 @@
 #pragma once
 // The polling hotkey table. Keys are observed, never taken from the focused
-// application: every tick samples the whole keyboard and fires the entries
-// whose main key has just gone down with exactly their modifier set.
+// application: every tick samples the keyboard and fires the entries whose
+// main key has just gone down with exactly their modifier set. The sampler
+// is told which codes the table reads (its main keys, second keys and the
+// four modifier codes) whenever an entry is added.
 //
 // Thread rules: every member is called on the UI thread only (registration,
 // the ticks, clear); the table needs no lock. Actions run on threads of their
@@ -55,6 +57,9 @@ class HotkeyRegistry {
   void poll_hotkeys();
 
   const std::vector<HotkeyEntry>& entries() const { return entries_; }
+  // Every code a tick reads, ascending, each once: the main keys, the second
+  // keys and Shift, Ctrl, Alt and the left Windows key.
+  std::vector<std::uint8_t> watched_codes() const;
   bool timer_started() const { return timer_started_; }
   // False while the ticks are paused at rest.
   bool ticking() const { return timer_started_ && !paused_; }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace sb {
 
@@ -34,6 +35,11 @@ class KeyboardSampler {
   // True while every change reaches the listener, so that sampling may stop
   // while no key is down. False (the default): only sampling sees a change.
   virtual bool reports_changes() const { return false; }
+  // The only codes the caller reads from now on (ascending, each once; a
+  // later call replaces the list). A sampler whose cost grows with the codes
+  // it asks about may leave every other word 0; one never told samples all.
+  // UI thread, between samples.
+  virtual void watch(std::span<const std::uint8_t> codes) { (void)codes; }
 };
 
 // Reports every key up: the board without a usable keyboard source still

@@ -394,10 +394,12 @@ class Environment:
         return env
 
     def _write_url_recorder(self):
-        # Links opened by a program land in opened_urls.txt instead of a browser.
+        # Links opened by a program land in opened_urls.txt instead of a browser,
+        # each with the recorder's process id: a program starts one recorder
+        # per address, and those may write in any order.
         script = os.path.join(self.root, "bin", "xdg-open")
         with open(script, "w") as f:
-            f.write('#!/bin/sh\nprintf \'%%s\\n\' "$1" >> "%s"\n'
+            f.write('#!/bin/sh\nprintf \'%%s %%s\\n\' "$$" "$1" >> "%s"\n'
                     % os.path.join(self.root, "opened_urls.txt"))
         os.chmod(script, 0o755)
 
@@ -659,12 +661,15 @@ class Environment:
         return icons
 
     def opened_urls(self):
-        """Addresses that programs handed to the desktop to open, in order."""
+        """Addresses that programs handed to the desktop to open, in the
+        order their recorders were started (process ids are handed out in
+        order of creation)."""
         try:
             with open(os.path.join(self.root, "opened_urls.txt"), encoding="utf-8") as f:
-                return [line.rstrip("\n") for line in f]
+                rows = [line.rstrip("\n").split(" ", 1) for line in f]
         except FileNotFoundError:
             return []
+        return [url for _, url in sorted(rows, key=lambda row: int(row[0]))]
 
     # ---- sound ------------------------------------------------------------
 

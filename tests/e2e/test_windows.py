@@ -5,7 +5,8 @@ pages and fixed colours, a click heard on the default sink only, F5 and F4
 with the board focused, the third device stored in code page 936 and played
 there after a restart, the fatal box over a broken engine file, the tray icon
 docked in trayer, and the web button's addresses handed to the registered
-handler.
+handler in order. WindowsBoardAt144Dpi runs the board in a prefix at 150 %
+(LogPixels 144): laid out at that DPI, with its fonts, not stretched.
 
 Under Wine the keyboard state is seen only while a Wine window has the focus
 (on Windows it is global), so the hotkey test activates the board first.
@@ -207,14 +208,90 @@ class WindowsBoardTest(harness.E2ETestCase):
         prog, win = self.start()
         win.click(*SITE_BUTTON_3)
         harness.wait_until(lambda: len(self.env.opened_urls()) >= 2, 20, "two addresses opened")
-        # The shell starts one handler per address and returns: the two run
-        # side by side, so the order they record in is not the order of the
-        # requests (that order is the links logic's, tested with a fake).
-        # Wine's shell gives an address without a path its root "/" on the
-        # way to the handler; the program hands over the bare host.
-        opened = sorted(url.rstrip("/") for url in self.env.opened_urls())
-        self.assertEqual(opened, sorted([links["kPortalStartUrl"], links["kDownloadPageUrl"]]))
+        # The shell starts one handler per address, in the order asked, and
+        # returns: the recorder orders them by process, not by the order the
+        # two happened to write in. Wine's shell gives an address without a
+        # path its root "/" on the way to the handler; the program hands over
+        # the bare host.
+        opened = [url.rstrip("/") for url in self.env.opened_urls()]
+        self.assertEqual(opened, [links["kPortalStartUrl"], links["kDownloadPageUrl"]])
         self.close(prog, win)
+
+
+
+def scaled(value, dpi):
+    """A table value (96 dpi) at `dpi`, rounded as the window rounds it."""
+    return (value * dpi * 2 + 96) // (96 * 2)
+
+
+def ink_rows(image, rect, text, face):
+    """How many rows of `rect` (x, y, w, h), first to last, hold ink of a
+    caption in `text` on `face`: a pixel nearer the text colour than the
+    face colour (glyph edges are blended)."""
+    def distance(a, b):
+        return sum((p - q) ** 2 for p, q in zip(a, b))
+    x0, y0, w, h = rect
+    rows = [y for y in range(y0, y0 + h)
+            if any(distance(image.pixel(x, y), text) < distance(image.pixel(x, y), face)
+                   for x in range(x0, x0 + w))]
+    return rows[-1] - rows[0] + 1 if rows else 0
+
+
+@unittest.skipUnless(os.path.isfile(harness.windows_program_path()),
+                     "no Windows build at %s" % harness.windows_program_path())
+class WindowsBoardAt144Dpi(harness.E2ETestCase):
+    """The board in a prefix set to 150 % (LogPixels 144): laid out at that
+    DPI by itself, not stretched by the system and not left at 96 dpi."""
+
+    STOP_CAPTION = (0, 224, 128)  # 超级按钮1's normal text colour
+    STOP_FACE = (255, 0, 0)
+
+    def start(self):
+        prog = self.start_program(harness.windows_program_path())
+        win = prog.wait_window(title=TITLE, timeout=60)
+        win.wait_viewable()
+        return prog, win
+
+    def set_dpi(self, dpi):
+        env = self.env.wine_env()
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                       env=env, capture_output=True, timeout=60, check=True)
+
+    def stop_caption_rows(self, win, dpi):
+        # Inside the button's raised edge, which is neither colour.
+        x, y, w, h = 317 + 4, 237 + 4, 72 - 8, 28 - 8
+        rect = (scaled(x, dpi), scaled(y, dpi), scaled(x + w, dpi) - scaled(x, dpi),
+                scaled(y + h, dpi) - scaled(y, dpi))
+        return ink_rows(capture(win), rect, self.STOP_CAPTION, self.STOP_FACE)
+
+    def test_window_client_area_colours_and_fonts_at_144_dpi(self):
+        self.set_dpi(96)
+        prog, win = self.start()
+        point, colour = FIXED_COLOURS["red rule 标签4"]
+        WindowsBoardTest.wait_drawn(self, win, point, colour, "the window drawn at 96 dpi")
+        rows_96 = self.stop_caption_rows(win, 96)
+        WindowsBoardTest.close(self, prog, win)
+
+        self.set_dpi(144)
+        prog, win = self.start()
+        self.assertEqual(win.geometry()[2:], (600, 735))
+        point, colour = FIXED_COLOURS["red rule 标签4"]
+        image = WindowsBoardTest.wait_drawn(self, win, (scaled(point[0], 144), scaled(point[1], 144)),
+                                            colour, "the window drawn at 144 dpi")
+        for what, ((x, y), colour) in FIXED_COLOURS.items():
+            with self.subTest(what=what):
+                self.assertEqual(image.pixel(scaled(x, 144), scaled(y, 144)), colour, what)
+        # The caption is drawn with a font half as tall again, not a 96-dpi
+        # drawing stretched (nor one left at 96 dpi).
+        rows_144 = self.stop_caption_rows(win, 144)
+        self.assertGreater(rows_96, 0)
+        self.assertAlmostEqual(rows_144 / rows_96, 1.5, delta=0.25,
+                               msg="caption %d rows at 96 dpi, %d at 144" % (rows_96, rows_144))
+        docs = os.environ.get("SB_E2E_DOCS_DIR")
+        if docs:
+            shutil.copy(win.screenshot(), os.path.join(docs, "windows-144dpi.png"))
+        WindowsBoardTest.close(self, prog, win)
 
 
 if __name__ == "__main__":

@@ -212,6 +212,22 @@ TEST(HotkeyRegistry, NoTimerNoWaking) {
   EXPECT_TRUE(rig.change({F5}).empty());
 }
 
+// The scenarios above run with a sampler that reports only the codes it is
+// told to watch, so they hold for a snapshot of just those codes; this is
+// the list it is told.
+TEST(HotkeyRegistry, TellsTheSamplerEveryCodeItReadsAscendingOnce) {
+  Rig rig;
+  EXPECT_TRUE(rig.keys.watched().empty()) << "told before any entry";
+  rig.registry.register_hotkey(noop(), F6);
+  EXPECT_EQ(rig.keys.watched(), (std::vector<std::uint8_t>{Shift, Ctrl, Alt, LWin, F6}));
+  rig.registry.register_hotkey(noop(), F5, vk::kModControl);
+  rig.registry.register_hotkey(noop(), F7, vk::kModAlt, Q);
+  rig.registry.register_hotkey(noop(), F8, vk::kModWin);
+  rig.registry.register_hotkey(noop(), F6);  // a re-registration: no new code
+  EXPECT_EQ(rig.keys.watched(), (std::vector<std::uint8_t>{Shift, Ctrl, Alt, Q, LWin, F5, F6, F7, F8}));
+  EXPECT_EQ(rig.registry.watched_codes(), rig.keys.watched());
+}
+
 TEST(HotkeyRegistry, ActionGetsItsEntryIdOnItsOwnStart) {
   Rig rig;
   std::vector<std::int32_t> got;

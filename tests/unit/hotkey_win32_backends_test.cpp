@@ -1,6 +1,7 @@
 // The Win32 backends of the hotkey registry: the windowless SetTimer timer
 // ticking through this thread's message loop, and the GetAsyncKeyState
-// snapshot, driven by keys injected with SendInput.
+// snapshot of the codes the registry reads, with a recording query and with
+// keys injected with SendInput.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "hotkeys/hotkey_registry.h"
 #include "hotkeys/virtual_keys.h"
@@ -48,9 +50,76 @@ TEST(HotkeyWin32Timer, TicksOnTheStartingThreadThroughItsMessageLoop) {
     ++ticks;
     tick_thread = std::this_thread::get_id();
   }));
-  EXPECT_EQ(ticks, 0) << "no tick before the loop runs";
+  // The timer falls due and waits in this thread's queue: no tick runs
+  // until the loop dispatches it.
+  const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  MSG pending;
+  while (!::PeekMessageW(&pending, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), due) << "the timer never fell due";
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER);
+  }
+  EXPECT_EQ(ticks, 0) << "a tick ran outside this thread's message loop";
   EXPECT_TRUE(pump_until([&] { return ticks >= 20; })) << ticks << " ticks";
   EXPECT_EQ(tick_thread, std::this_thread::get_id());
+}
+
+TEST(HotkeyWin32Timer, EachTimerKeepsItsOwnPeriod) {
+  // Two timers on one loop: the 10 ms one ticks several times as often as
+  // the 60 ms one, whatever the machine's load does to both.
+  Win32TimerStarter timer;
+  int fast = 0, slow = 0;
+  ASSERT_TRUE(timer.start(10, [&] { ++fast; }));
+  ASSERT_TRUE(timer.start(60, [&] { ++slow; }));
+  ASSERT_TRUE(pump_until([&] { return slow >= 8; }, std::chrono::seconds(30)));
+  EXPECT_GE(fast, 2 * slow) << fast << " ticks of 10 ms against " << slow << " of 60 ms";
+  EXPECT_LE(fast, 8 * slow) << fast << " ticks of 10 ms against " << slow << " of 60 ms";
+}
+
+// A key-state query that notes each code asked and answers a word of its own
+// for it (the code, with the high bit on odd codes).
+std::vector<int> g_queried;
+SHORT WINAPI recording_query(int code) {
+  g_queried.push_back(code);
+  return static_cast<SHORT>((code % 2 != 0 ? 0x8000 : 0) | code);
+}
+
+TEST(HotkeyWin32Sampler, AsksOnlyTheWatchedCodesAscendingOnceEach) {
+  AsyncKeySampler sampler(recording_query);
+  KeyStateSnapshot snapshot;
+  snapshot.fill(0x5A5A);  // the sampler must overwrite every word
+
+  g_queried.clear();
+  sampler.sample(snapshot);
+  std::vector<int> all;
+  for (int code = 1; code <= 255; ++code) all.push_back(code);
+  EXPECT_EQ(g_queried, all) << "never told: every code";
+  EXPECT_EQ(snapshot[0], 0);
+  EXPECT_EQ(snapshot[255], static_cast<std::int16_t>(0x8000 | 255));
+
+  const std::uint8_t watched[] = {16, 17, 18, 91, 116, 121, 121};
+  sampler.watch(watched);
+  snapshot.fill(0x5A5A);
+  g_queried.clear();
+  sampler.sample(snapshot);
+  EXPECT_EQ(g_queried, (std::vector<int>{16, 17, 18, 91, 116, 121}));
+  for (int code = 0; code < 256; ++code) {
+    const bool asked = code == 16 || code == 17 || code == 18 || code == 91 || code == 116 || code == 121;
+    const auto word = static_cast<std::int16_t>(asked ? (code % 2 != 0 ? 0x8000 : 0) | code : 0);
+    EXPECT_EQ(snapshot[static_cast<size_t>(code)], word) << code;
+  }
+}
+
+TEST(HotkeyWin32Sampler, RegistryTellsTheSamplerItsCodes) {
+  g_queried.clear();
+  AsyncKeySampler sampler(recording_query);
+  Win32TimerStarter timer;
+  FakeThreadStarter threads;
+  HotkeyRegistry registry(sampler, timer, threads);
+  registry.register_hotkey([](std::int32_t) {}, vk::f(10));
+  registry.register_hotkey([](std::int32_t) {}, vk::f(5), vk::kModShift, 'Q');
+  registry.poll_hotkeys();
+  EXPECT_EQ(g_queried, (std::vector<int>{vk::kShift, vk::kControl, vk::kMenu, 'Q', vk::kLWin, vk::f(5),
+                                         vk::f(10)}));
 }
 
 TEST(HotkeyWin32Sampler, RegistryFiresOncePerPressOfAnInjectedKey) {
@@ -82,7 +151,6 @@ TEST(HotkeyWin32Sampler, RegistryFiresOncePerPressOfAnInjectedKey) {
   }
   EXPECT_EQ(threads.ids(), (std::vector<std::int32_t>{HotkeyRegistry::kFirstId,
                                                       HotkeyRegistry::kFirstId}));
-  EXPECT_EQ(snapshot[0], 0);
 }
 
 }  // namespace

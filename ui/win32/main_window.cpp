@@ -7,6 +7,7 @@
 
 #include "assets/embedded_blobs.h"
 #include "ui/win32/click_sound.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/widgets/colour_button.h"
 #include "ui/win32/widgets/device_list.h"
 #include "ui/win32/widgets/form_timer.h"
@@ -25,6 +26,8 @@ constexpr UINT kRunMessage = WM_APP + 0x20;
 constexpr UINT kDeviceSelectedMessage = WM_APP + 0x21;
 constexpr int kFirstControlId = 1000;
 constexpr int kTabPaddingY = 3;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
 DWORD child_style(const ControlRow& row) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
@@ -93,7 +96,7 @@ bool lies_over_siblings(const ControlRow& row) {
 // The headers' side padding that makes them as wide as the table says (so
 // that their boundaries fall under the grey bars), for the font the system
 // gave: the mean over the five headers of half what their text lacks.
-int tab_padding(HWND tab, HFONT font) {
+int tab_padding(HWND tab, HFONT font, int dpi) {
   HDC dc = GetDC(tab);
   HGDIOBJ old = SelectObject(dc, font);
   int total = 0;
@@ -101,7 +104,7 @@ int tab_padding(HWND tab, HFONT font) {
     const std::wstring header = widen(page.header);
     SIZE extent{};
     GetTextExtentPoint32W(dc, header.c_str(), static_cast<int>(header.size()), &extent);
-    total += page.header_width - extent.cx;
+    total += scale_to_dpi(page.header_width, dpi) - extent.cx;
   }
   SelectObject(dc, old);
   ReleaseDC(tab, dc);
@@ -129,15 +132,17 @@ MainWindow::MainWindow(FormHandlers handlers) : handlers_(std::move(handlers)) {
   if (!registered) throw std::runtime_error("window class");
   ui_thread_ = GetCurrentThreadId();
 
-  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  // Made at the system DPI's size, then sized for the monitor it is on.
+  dpi_ = system_dpi();
+  const RECT frame = window_rect_for_client(scaled(kClientWidth), scaled(kClientHeight), kWindowStyle,
+                                            kWindowExStyle, dpi_);
   const std::wstring title = widen(kWindowTitle);
-  hwnd_ = CreateWindowExW(kExStyle, kWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                          frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle, CW_USEDEFAULT,
+                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                          nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) throw std::runtime_error("main window");
+  dpi_ = window_dpi(hwnd_);
+  size_client();
   build();
 }
 
@@ -177,17 +182,29 @@ PictureBox* MainWindow::picture_box(std::string_view utf8_name) const {
 
 DeviceList& MainWindow::device_list() const { return *device_list_->list; }
 
+int MainWindow::scaled(int value) const { return scale_to_dpi(value, dpi_); }
+
 HFONT MainWindow::font_for(const FontSpec& spec) {
-  if (spec.height == 0) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // The default GUI font is made for the system DPI: used as it is there.
+  if (spec.height == 0 && dpi_ == system_dpi()) return stock;
   const auto key = std::make_tuple(spec.face, spec.height, spec.bold);
   for (size_t i = 0; i < font_keys_.size(); ++i) {
     if (font_keys_[i] == key) return fonts_[i];
   }
-  const std::wstring face = spec.face != nullptr ? widen(spec.face) : std::wstring();
-  HFONT font = CreateFontW(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-  if (font == nullptr) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font = nullptr;
+  if (spec.height == 0) {
+    LOGFONTW logical{};
+    if (GetObjectW(stock, sizeof logical, &logical) == 0) return stock;
+    logical.lfHeight = MulDiv(logical.lfHeight, dpi_, system_dpi());
+    font = CreateFontIndirectW(&logical);
+  } else {
+    const std::wstring face = spec.face != nullptr ? widen(spec.face) : std::wstring();
+    font = CreateFontW(scaled(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  }
+  if (font == nullptr) return stock;
   fonts_.push_back(font);
   font_keys_.push_back(key);
   return font;
@@ -219,7 +236,7 @@ void MainWindow::create_control(const ControlRow& row) {
   DWORD style = child_style(row);
   DWORD ex_style = 0;
   const wchar_t* window_class = nullptr;
-  int height = row.height;
+  c.place = RECT{row.left, row.top, row.left + row.width, row.top + row.height};
   std::wstring text = widen(row.text);
   switch (row.kind) {
     case ControlKind::push_button:
@@ -253,8 +270,6 @@ void MainWindow::create_control(const ControlRow& row) {
     case ControlKind::drop_down_list:
       window_class = WC_COMBOBOXW;
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-      // A combo box's height is its dropped height.
-      height = row.height + DeviceList::kMinDroppedHeight;
       break;
     case ControlKind::tab_control:
       window_class = WC_TABCONTROLW;
@@ -265,14 +280,13 @@ void MainWindow::create_control(const ControlRow& row) {
       return;
   }
   const int id = kFirstControlId + static_cast<int>(controls_.size());
-  c.hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, row.left, row.top, row.width, height,
-                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleW(nullptr), nullptr);
+  c.hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           nullptr);
   if (c.hwnd == nullptr) throw std::runtime_error(std::string("control ") + row.name);
   // Each new child goes below the ones created before it.
   SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
-  SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
 
   switch (row.kind) {
     case ControlKind::picture_box:
@@ -289,13 +303,10 @@ void MainWindow::create_control(const ControlRow& row) {
       break;
     case ControlKind::drop_down_list:
       c.list = std::make_unique<DeviceList>(c.hwnd);
-      // The closed box keeps the form's height.
-      SendMessageW(c.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), row.height - 6);
       device_list_ = &c;
       break;
     case ControlKind::tab_control: {
       tab_ = c.hwnd;
-      SendMessageW(tab_, TCM_SETPADDING, 0, MAKELPARAM(tab_padding(tab_, c.font), kTabPaddingY));
       int index = 0;
       for (const TabPageRow& page : tab_pages()) {
         std::wstring header = widen(page.header);
@@ -311,8 +322,69 @@ void MainWindow::create_control(const ControlRow& row) {
     default:
       break;
   }
+  lay_out_control(c);
   by_name_[row.name] = &c;
   controls_.push_back(std::move(owned));
+}
+
+void MainWindow::lay_out_control(FormControl& c) {
+  const ControlRow& row = *c.row;
+  RECT r = scale_rect_to_dpi(c.place.left, c.place.top, c.place.right - c.place.left,
+                             c.place.bottom - c.place.top, dpi_);
+  // The tab control sizes its headers when it gets its font: padding first.
+  if (row.kind == ControlKind::tab_control) {
+    SendMessageW(c.hwnd, TCM_SETPADDING, 0,
+                 MAKELPARAM(tab_padding(c.hwnd, c.font, dpi_), scaled(kTabPaddingY)));
+  }
+  SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+  if (row.kind == ControlKind::drop_down_list) {
+    // A combo box's height is its dropped height; the closed box keeps the
+    // form's height (the item within the box's 3-pixel edges). After the
+    // font, which resets the item height.
+    r.bottom = r.top + scaled(row.height + DeviceList::kMinDroppedHeight);
+    SendMessageW(c.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), scaled(row.height) - 6);
+  }
+  SetWindowPos(c.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::size_client() {
+  const int width = scaled(kClientWidth), height = scaled(kClientHeight);
+  const RECT frame = window_rect_for_client(width, height, kWindowStyle, kWindowExStyle, dpi_);
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame is not the one computed for this DPI (the system draws
+  // it at another), the client area is what counts: mend it once.
+  RECT client, outer;
+  GetClientRect(hwnd_, &client);
+  GetWindowRect(hwnd_, &outer);
+  if (client.right != width || client.bottom != height) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+                 outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void MainWindow::set_place(FormControl& control, const RECT& place) {
+  if (EqualRect(&control.place, &place)) return;
+  control.place = place;
+  const RECT r = scale_rect_to_dpi(place.left, place.top, place.right - place.left, place.bottom - place.top,
+                                   dpi_);
+  SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+}
+
+void MainWindow::apply_dpi(int dpi) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  // New fonts first: a control never holds a deleted one.
+  std::vector<HFONT> old_fonts = std::move(fonts_);
+  fonts_.clear();
+  font_keys_.clear();
+  for (auto& c : controls_) c->font = font_for(c->row->font);
+  size_client();
+  for (auto& c : controls_) lay_out_control(*c);
+  for (HFONT font : old_fonts) DeleteObject(font);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::show_page(int page) {
@@ -357,13 +429,40 @@ void MainWindow::on_destroy(std::function<void()> hook) { destroy_hooks_.push_ba
 
 int MainWindow::run_message_loop() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // Tab and Space move between and press the controls as in a dialog.
-    if (IsWindow(hwnd_) && IsDialogMessageW(hwnd_, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) process_message(msg);
   return static_cast<int>(msg.wParam);
+}
+
+namespace {
+
+bool is_button(const FormControl* c) {
+  return c != nullptr &&
+         (c->row->kind == ControlKind::push_button || c->row->kind == ControlKind::colour_button);
+}
+
+}  // namespace
+
+void MainWindow::process_message(MSG& msg) {
+  // Tab and Space move between and press the controls as in a dialog. The
+  // window has no default button: the dialog manager makes the button that
+  // Tab reaches the default one (and Enter would click it), so that button
+  // is made a plain one again, and Enter on a button never reaches the
+  // manager; the button itself ignores Enter.
+  const bool enter = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
+                     msg.wParam == VK_RETURN;
+  if (!(enter && is_button(control_of(msg.hwnd))) && IsWindow(hwnd_) && IsDialogMessageW(hwnd_, &msg)) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
+      HWND focus = GetFocus();
+      const FormControl* c = control_of(focus);
+      if (c != nullptr && c->row->kind == ControlKind::push_button &&
+          (GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        SendMessageW(focus, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+      }
+    }
+    return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
 }
 
 void MainWindow::clicked(FormControl& control) {
@@ -409,7 +508,7 @@ bool MainWindow::handle_child_message(UINT message, WPARAM wparam, LPARAM lparam
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       FormControl* c = control_of(item->hwndItem);
       if (c == nullptr || c->row->kind != ControlKind::colour_button) return false;
-      draw_colour_button(*item, *c->row, c->font);
+      draw_colour_button(*item, *c->row, c->font, dpi_);
       result = TRUE;
       return true;
     }
@@ -485,6 +584,17 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
       if (handlers_.window_hover) handlers_.window_hover();
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI: the system's suggested place,
+      // the table's size at the new DPI.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      if (suggested != nullptr) {
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      apply_dpi(HIWORD(wparam));
+      return 0;
+    }
     case WM_PRINTCLIENT: {
       RECT r;
       GetClientRect(hwnd_, &r);

@@ -13,6 +13,13 @@
 // The window does not run the creation sequence: the program shows it, runs
 // the sequence and then the message loop.
 //
+// The table's rectangles and font heights are at 96 dpi. The window lays
+// them out at its monitor's DPI (per-monitor aware, as the manifest
+// declares), and again when Windows moves it to a monitor of another DPI
+// (WM_DPICHANGED): at 144 dpi the client area is 600 x 735 and a -12 font is
+// -18. Controls keep their rectangle at 96 dpi (`place`), which is what the
+// decorations read and write.
+//
 // Thread rules: create, use and destroy on the UI thread (the one that runs
 // the message loop). post() is the one member callable from any thread.
 #pragma once
@@ -42,7 +49,8 @@ class PictureBox;
 struct FormControl {
   const ControlRow* row = nullptr;
   HWND hwnd = nullptr;
-  HFONT font = nullptr;        // the row's font, or the default GUI font; not owned
+  RECT place{};                // rectangle in the parent at 96 dpi (the table's, or as moved)
+  HFONT font = nullptr;        // the row's font at the window's DPI, or the default GUI font; not owned
   COLORREF text = 0;           // text colour
   COLORREF fill = 0;           // background / face colour
   HBRUSH fill_brush = nullptr; // owned by the window
@@ -66,6 +74,14 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   HWND hwnd() const { return hwnd_; }
+  // The DPI the controls are laid out at (96 on a monitor at 100 %).
+  int dpi() const { return dpi_; }
+  // A table value (96 dpi) in this window's pixels.
+  int scaled(int value) const;
+  // Moves and sizes a control to `place` (at 96 dpi, in its parent).
+  void set_place(FormControl& control, const RECT& place);
+  // Lays the window and every control out at `dpi`: sizes, places, fonts.
+  void apply_dpi(int dpi);
   // The control named utf8_name (e.g. "图片框4"), or nullptr.
   FormControl* control(std::string_view utf8_name) const;
   PictureBox* picture_box(std::string_view utf8_name) const;
@@ -91,6 +107,9 @@ class MainWindow {
 
   // Runs the message loop until the window is gone; returns its exit code.
   int run_message_loop();
+  // One message of the loop: the dialog keys (Tab, arrows, Space; Enter
+  // never clicks a button), then the usual translation and dispatch.
+  void process_message(MSG& msg);
 
   // Called by the window procedures of the window and of its containers
   // (tab control, shape box) for what their children tell them. True when
@@ -108,6 +127,9 @@ class MainWindow {
   void build();
   void create_control(const ControlRow& row);
   HFONT font_for(const FontSpec& spec);
+  void lay_out_control(FormControl& control);
+  // The window's outer size for the table's client area at the DPI.
+  void size_client();
   void clicked(FormControl& control);
   void show_page(int page);
 
@@ -123,6 +145,7 @@ class MainWindow {
   std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> hooks_;
   std::vector<std::function<void()>> destroy_hooks_;
   DWORD ui_thread_ = 0;
+  int dpi_ = 96;
   bool styled_ = false;
 };
 

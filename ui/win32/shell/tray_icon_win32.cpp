@@ -19,17 +19,46 @@ std::uint32_t read32(const unsigned char* p) {
 }
 std::uint16_t read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// Icon directory: reserved 0, type 1, count; then 16-byte entries: width
+// (0 = 256), height, colours, reserved, planes, bits, then the image's byte
+// length and file offset.
+constexpr size_t kHeader = 6, kEntry = 16;
+
+bool image_in_file(std::span<const unsigned char> bytes, size_t entry) {
+  const std::uint32_t length = read32(&bytes[entry + 8]);
+  const std::uint32_t offset = read32(&bytes[entry + 12]);
+  return length != 0 && offset <= bytes.size() && length <= bytes.size() - offset;
+}
+
 }  // namespace
 
+int icon_image_for_size(std::span<const unsigned char> bytes, int size) {
+  if (bytes.size() < kHeader) return -1;
+  const int count = read16(&bytes[4]);
+  if (read16(&bytes[0]) != 0 || read16(&bytes[2]) != 1 || count == 0) return -1;
+  if (bytes.size() < kHeader + kEntry * static_cast<size_t>(count)) return -1;
+  int best = -1, best_width = 0;
+  for (int i = 0; i < count; ++i) {
+    const size_t entry = kHeader + kEntry * static_cast<size_t>(i);
+    if (!image_in_file(bytes, entry)) continue;
+    const int width = bytes[entry] == 0 ? 256 : bytes[entry];
+    const bool fits = width >= size, best_fits = best_width >= size;
+    const bool better = best < 0 || (fits && (!best_fits || width < best_width)) ||
+                        (!fits && !best_fits && width > best_width);
+    if (better) {
+      best = i;
+      best_width = width;
+    }
+  }
+  return best;
+}
+
 HICON icon_from_ico_bytes(std::span<const unsigned char> bytes, int size) {
-  // Icon directory: reserved 0, type 1, count; then 16-byte entries whose
-  // last two fields are the image's byte length and file offset.
-  constexpr size_t kHeader = 6, kEntry = 16;
-  if (bytes.size() < kHeader + kEntry) return nullptr;
-  if (read16(&bytes[0]) != 0 || read16(&bytes[2]) != 1 || read16(&bytes[4]) == 0) return nullptr;
-  const std::uint32_t length = read32(&bytes[kHeader + 8]);
-  const std::uint32_t offset = read32(&bytes[kHeader + 12]);
-  if (length == 0 || offset > bytes.size() || length > bytes.size() - offset) return nullptr;
+  const int image_index = icon_image_for_size(bytes, size);
+  if (image_index < 0) return nullptr;
+  const size_t entry = kHeader + kEntry * static_cast<size_t>(image_index);
+  const std::uint32_t length = read32(&bytes[entry + 8]);
+  const std::uint32_t offset = read32(&bytes[entry + 12]);
   // CreateIconFromResourceEx reads but does not write the image.
   auto* image = const_cast<PBYTE>(bytes.data() + offset);
   return CreateIconFromResourceEx(image, length, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
@@ -90,6 +119,9 @@ bool TrayIcon::notify(DWORD action) {
 }
 
 void TrayIcon::set(std::span<const unsigned char> ico_bytes, const std::string& tooltip_utf8) {
+  // The notification area is the taskbar's, on the primary monitor: the
+  // small-icon size at the system DPI (24 pixels at 144 dpi), which a
+  // DPI-aware process is told.
   HICON icon = icon_from_ico_bytes(ico_bytes, GetSystemMetrics(SM_CXSMICON));
   if (icon == nullptr) {
     remove();

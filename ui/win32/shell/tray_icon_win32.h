@@ -21,8 +21,13 @@ namespace sb {
 
 class MainWindow;
 
-// The first image of a Windows icon file, at `size` pixels; nullptr when the
-// bytes hold no icon.
+// Which image of a Windows icon file suits `size` pixels, as the shell
+// chooses: the smallest at least that large, else the largest (ties: the
+// first); -1 when the bytes hold no icon directory or no image that fits in
+// them.
+int icon_image_for_size(std::span<const unsigned char> bytes, int size);
+
+// That image at `size` pixels; nullptr when the bytes hold no icon.
 HICON icon_from_ico_bytes(std::span<const unsigned char> bytes, int size);
 
 // The tray event kind of a notification's mouse message; 0 for none.

@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "ui/win32/dpi.h"
+
 namespace sb {
 
 COLORREF colour_ref(const Rgb& colour, COLORREF fallback) {
   return colour.set() ? RGB(colour.r, colour.g, colour.b) : fallback;
 }
 
-void draw_colour_button(const DRAWITEMSTRUCT& item, const ControlRow& row, HFONT font) {
+void draw_colour_button(const DRAWITEMSTRUCT& item, const ControlRow& row, HFONT font, int dpi) {
   HDC dc = item.hDC;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
   const bool focused = (item.itemState & ODS_FOCUS) != 0;
@@ -52,7 +54,8 @@ void draw_colour_button(const DRAWITEMSTRUCT& item, const ControlRow& row, HFONT
 
   if (focused) {
     RECT dots = item.rcItem;
-    InflateRect(&dots, -3, -3);
+    const int inset = scale_to_dpi(3, dpi);
+    InflateRect(&dots, -inset, -inset);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
     DrawFocusRect(dc, &dots);

@@ -16,6 +16,8 @@ namespace sb {
 
 COLORREF colour_ref(const Rgb& colour, COLORREF fallback);
 
-void draw_colour_button(const DRAWITEMSTRUCT& item, const ControlRow& row, HFONT font);
+// `font` is the row's font at `dpi`; the focus rectangle's inset scales with
+// it, the 1-pixel frames and the system's edge stay as they are.
+void draw_colour_button(const DRAWITEMSTRUCT& item, const ControlRow& row, HFONT font, int dpi);
 
 }  // namespace sb

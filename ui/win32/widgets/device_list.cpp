@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/win32_text.h"
 
 namespace sb {
@@ -77,8 +78,9 @@ LRESULT CALLBACK DeviceList::subclass_proc(HWND hwnd, UINT message, WPARAM wpara
       if (GetComboBoxInfo(hwnd, &info) && info.hwndList != nullptr && IsWindowVisible(info.hwndList)) {
         RECT r;
         GetWindowRect(info.hwndList, &r);
-        if (r.bottom - r.top < kMinDroppedHeight) {
-          SetWindowPos(info.hwndList, nullptr, 0, 0, r.right - r.left, kMinDroppedHeight,
+        const int least = scale_to_dpi(kMinDroppedHeight, window_dpi(hwnd));
+        if (r.bottom - r.top < least) {
+          SetWindowPos(info.hwndList, nullptr, 0, 0, r.right - r.left, least,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
       }

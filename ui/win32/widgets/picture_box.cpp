@@ -79,15 +79,14 @@ void PictureBox::drop_rendering() {
 }
 
 RECT PictureBox::rect_in_parent() const {
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
-  return r;
+  const FormControl* control = MainWindow::control_of(hwnd_);
+  return control != nullptr ? control->place : RECT{};
 }
 
 void PictureBox::set_rect_in_parent(const RECT& r) {
-  SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  FormControl* control = MainWindow::control_of(hwnd_);
+  MainWindow* window = MainWindow::of(hwnd_);
+  if (control != nullptr && window != nullptr) window->set_place(*control, r);
 }
 
 void PictureBox::raise() {

@@ -39,7 +39,8 @@ class PictureBox {
   std::span<const unsigned char> picture() const { return bytes_; }
   bool animating() const;
 
-  // Geometry in the parent's client coordinates; single property writes.
+  // Geometry in the parent's client coordinates at 96 dpi (the window lays
+  // it out at its own); single property writes.
   RECT rect_in_parent() const;
   void set_rect_in_parent(const RECT& rect);
   // Top of the drawing order among its siblings, without activating.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/widgets/control_class.h"
 
@@ -14,12 +15,12 @@ namespace {
 // is one whose lines stand further apart than its stand-ins' (微软雅黑: 10/7
 // of the character height, so that the banner's second line begins where
 // the frame's 20-pixel slide brings it into view).
-int line_pitch(HDC dc, const FontSpec& spec) {
+int line_pitch(HDC dc, const FontSpec& spec, int dpi) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   int pitch = static_cast<int>(metrics.tmHeight);
   if (spec.face != nullptr && std::string_view(spec.face) == "微软雅黑") {
-    const int height = spec.height < 0 ? -spec.height : spec.height;
+    const int height = scale_to_dpi(spec.height < 0 ? -spec.height : spec.height, dpi);
     pitch = std::max(pitch, (height * 10 + 6) / 7);
   }
   return pitch;
@@ -79,8 +80,9 @@ void paint_label(HWND hwnd, HDC dc, const FormControl& control) {
   SetBkMode(buffer, TRANSPARENT);
   SetTextColor(buffer, control.text);
   if ((control.row->flags & kWordWrap) != 0) {
+    const MainWindow* window = MainWindow::of(hwnd);
     draw_wrapped(buffer, std::wstring_view(text.c_str(), static_cast<size_t>(length)), client,
-                 line_pitch(buffer, control.row->font));
+                 line_pitch(buffer, control.row->font, window != nullptr ? window->dpi() : kTableDpi));
   } else {
     DrawTextW(buffer, text.c_str(), length, &client, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
   }
@@ -133,11 +135,13 @@ const wchar_t* transparent_label_class() {
 
 void nudge_window(HWND hwnd, int dy) {
   if (!IsWindow(hwnd)) return;
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  SetWindowPos(hwnd, nullptr, r.left, r.top + dy, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  FormControl* control = MainWindow::control_of(hwnd);
+  MainWindow* window = MainWindow::of(hwnd);
+  if (control == nullptr || window == nullptr) return;
+  // Moved at 96 dpi and placed at the window's: no rounding piles up.
+  RECT place = control->place;
+  OffsetRect(&place, 0, dy);
+  window->set_place(*control, place);
   // The label draws the parent beneath it: the whole of both is redrawn.
   RedrawWindow(GetParent(hwnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }

@@ -18,7 +18,8 @@ namespace sb {
 
 const wchar_t* transparent_label_class();
 
-// Moves the label by dy pixels from wherever it is now.
+// Moves the label by dy pixels at 96 dpi (dy times the window's scale) from
+// wherever it is now.
 void nudge_window(HWND hwnd, int dy);
 
 }  // namespace sb
