@@ -68,17 +68,17 @@ main_layers() {
     ctest --test-dir build --output-on-failure -j"$jobs" --no-tests=error
 }
 
-# The Windows build (MinGW-w64, cross-compiled) and its tests under Wine. The
-# libraries it links are built from Debian's source packages by
-# windows-deps.sh here rather than by install-deps.sh: that script only
-# installs packages, and a failure to fetch or build them fails this stage
-# alone, not the Linux layers.
+# The Windows build (MinGW-w64, cross-compiled for 32-bit x86) and its tests
+# under 32-bit Wine. The libraries it links are built from Debian's source
+# packages by windows-deps.sh here rather than by install-deps.sh: that script
+# only installs packages, and a failure to fetch or build them fails this
+# stage alone, not the Linux layers.
 windows_layers() {
   local prefix
   stage "Windows libraries (MinGW-w64)" bash scripts/windows-deps.sh || return 1
   prefix=$(bash scripts/windows-deps.sh --print-prefix)
   stage "Windows build" bash scripts/build.sh build-windows \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DSB_MINGW_PREFIX="$prefix" ||
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake" -DSB_MINGW_PREFIX="$prefix" ||
     return 1
   # A Wine prefix of this build folder's own, made before the tests start, so
   # that no state left by other Wine programs reaches the tests and a prefix
