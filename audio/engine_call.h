@@ -55,7 +55,7 @@ EngineCall<R> call_engine(R(SB_ENGINE_CALL* fn)(P...), A... args) {
   constexpr std::size_t count = (std::size_t{0} + ... + stack_words<P>());
   std::array<std::uint32_t, count == 0 ? 1 : count> words{};
   std::uint32_t* at = words.data();
-  auto put = [&at](auto value) {
+  [[maybe_unused]] auto put = [&at](auto value) {
     std::memcpy(at, &value, sizeof value);
     at += sizeof value / 4;
   };

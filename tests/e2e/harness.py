@@ -431,8 +431,9 @@ class Environment:
     # ---- Wine ---------------------------------------------------------------
 
     def wine_env(self):
-        """The variables for Windows programs, with a private 32-bit Wine
-        prefix (the Windows program is 32-bit x86) made on first use: its
+        """The variables for Windows programs, with a private Wine prefix
+        made on first use, 32-bit (the Windows program is 32-bit x86) unless
+        SB_WINEARCH says win64 (see scripts/test.sh): its
         server runs in the foreground as our child, Wine's
         own diagnostics are off, no Mono or Gecko installer is asked for, the
         ANSI code page is 936 (a Chinese Windows), and SDL picks its Windows
@@ -455,7 +456,7 @@ class Environment:
             env.pop(var, None)
         env.update({
             "WINEPREFIX": prefix,
-            "WINEARCH": "win32",
+            "WINEARCH": os.environ.get("SB_WINEARCH", "win32"),
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
             "LC_ALL": "zh_CN.UTF-8",

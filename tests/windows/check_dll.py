@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""check_dll.py DLL: the engine DLL as the board binds it on Windows. It is
-a 32-bit x86 DLL (machine i386), its export table holds exactly the eight
+"""check_dll.py DLL [MACHINE [OBJDUMP]]: the engine DLL as the board binds it
+on Windows. It is a DLL for MACHINE (objdump's name: i386, the default, for
+the 32-bit x86 program; x86-64), its export table holds exactly the eight
 engine functions by plain name (no "@bytes" of __stdcall), and its import
 table names only DLLs that every Windows system has (the C and C++ runtimes
-and the libraries it was built from are linked in), read with
-i686-w64-mingw32-objdump -p. Exits non-zero with the differences."""
+and the libraries it was built from are linked in), read with OBJDUMP -p
+(default i686-w64-mingw32-objdump). Exits non-zero with the differences."""
 import re
 import subprocess
 import sys
@@ -23,9 +24,8 @@ SYSTEM_DLLS = {
 }
 
 
-def tables(dll):
-    run = subprocess.run(["i686-w64-mingw32-objdump", "-p", dll], capture_output=True,
-                         text=True)
+def tables(dll, objdump):
+    run = subprocess.run([objdump, "-p", dll], capture_output=True, text=True)
     if run.returncode != 0:  # e.g. "file format not recognized" for a 64-bit DLL
         return run.stderr.strip() or "unreadable", set(), set()
     out = run.stdout
@@ -44,13 +44,15 @@ def tables(dll):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: check_dll.py DLL", file=sys.stderr)
+    if not 2 <= len(sys.argv) <= 4:
+        print("usage: check_dll.py DLL [MACHINE [OBJDUMP]]", file=sys.stderr)
         return 2
-    machine, exports, imports = tables(sys.argv[1])
+    expected = sys.argv[2] if len(sys.argv) > 2 else "i386"
+    objdump = sys.argv[3] if len(sys.argv) > 3 else "i686-w64-mingw32-objdump"
+    machine, exports, imports = tables(sys.argv[1], objdump)
     problems = []
-    if machine != "i386":
-        problems.append("machine %s, not i386 (the Windows program is 32-bit x86)" % machine)
+    if machine != expected:
+        problems.append("machine %s, not %s" % (machine, expected))
     if exports != EXPORTS:
         problems.append("exports: missing %s, extra %s" % (sorted(EXPORTS - exports),
                                                           sorted(exports - EXPORTS)))
