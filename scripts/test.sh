@@ -117,9 +117,12 @@ windows_product_i686() {
   stage "Windows program (i686, built only)" bash scripts/build.sh build-windows-i686 \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake" -DSB_MINGW_PREFIX="$prefix" \
     -- qinglan_soundboard bass_embedded engine_binding_test || return 1
-  stage "Windows program (i686): engine export tables" \
-    ctest --test-dir build-windows-i686 --output-on-failure -R '^engine_.*exports_only_the_eight$' \
-    --no-tests=error
+  # Straight, not through CTest: CTest lists a Windows test program's tests
+  # by running it, which needs the Wine this machine cannot run.
+  stage "Windows program (i686): engine export tables" sh -c '
+    for dll in build-windows-i686/bin/bass.dll build-windows-i686/engine/embedded/bass.dll; do
+      python3 tests/windows/check_dll.py "$dll" i386 i686-w64-mingw32-objdump || exit 1
+    done'
 }
 
 # wine_ready: makes the private prefix, with a time limit, then runs its
