@@ -1,5 +1,6 @@
 #include "audio/library_engine.h"
 
+#include "audio/engine_call.h"
 #include "platform/dynamic_library.h"
 
 namespace sb {
@@ -41,52 +42,49 @@ void* LibraryEngine::resolve(Function f) {
   return fn;
 }
 
-// No stack-balance check after the calls: under the x86-64 conventions (System V
-// and Windows x64 alike) the caller removes the arguments, so a call cannot
-// leave the stack unbalanced.
+template <class Fn, class... A>
+auto LibraryEngine::call(Function f, A... args) {
+  const auto fn = reinterpret_cast<Fn>(resolve(f));
+  using Result = decltype(call_engine(fn, args...).value);
+  if (!fn) return Result{0};
+  const auto outcome = call_engine(fn, args...);
+  if (outcome.balanced) return outcome.value;
+  if (on_fatal_) on_fatal_(kEngineStackErrorCode, kEngineStackErrorMessage);
+  return Result{0};
+}
 
 std::int32_t LibraryEngine::GetDeviceInfo(std::uint32_t device, DeviceInfo* info) {
-  auto fn = bound<BASS_GetDeviceInfo_fn>(kGetDeviceInfo);
-  return fn ? fn(device, info) : 0;
+  return call<BASS_GetDeviceInfo_fn>(kGetDeviceInfo, device, info);
 }
 
 std::int32_t LibraryEngine::Init(std::int32_t device, std::uint32_t freq, std::uint32_t flags,
                                  void* window, void* clsid) {
-  auto fn = bound<BASS_Init_fn>(kInit);
-  return fn ? fn(device, freq, flags, window, clsid) : 0;
+  return call<BASS_Init_fn>(kInit, device, freq, flags, window, clsid);
 }
 
-std::int32_t LibraryEngine::Free() {
-  auto fn = bound<BASS_Free_fn>(kFree);
-  return fn ? fn() : 0;
-}
+std::int32_t LibraryEngine::Free() { return call<BASS_Free_fn>(kFree); }
 
 std::uint32_t LibraryEngine::StreamCreateFile(std::int32_t mem, const void* file,
                                               std::uint64_t offset, std::uint64_t length,
                                               std::uint32_t flags) {
-  auto fn = bound<BASS_StreamCreateFile_fn>(kStreamCreateFile);
-  return fn ? fn(mem, file, offset, length, flags) : 0;
+  return call<BASS_StreamCreateFile_fn>(kStreamCreateFile, mem, file, offset, length, flags);
 }
 
 std::int32_t LibraryEngine::ChannelPlay(std::uint32_t handle, std::int32_t restart) {
-  auto fn = bound<BASS_ChannelPlay_fn>(kChannelPlay);
-  return fn ? fn(handle, restart) : 0;
+  return call<BASS_ChannelPlay_fn>(kChannelPlay, handle, restart);
 }
 
 std::int32_t LibraryEngine::ChannelSetAttribute(std::uint32_t handle, std::uint32_t attrib,
                                                 float value) {
-  auto fn = bound<BASS_ChannelSetAttribute_fn>(kChannelSetAttribute);
-  return fn ? fn(handle, attrib, value) : 0;
+  return call<BASS_ChannelSetAttribute_fn>(kChannelSetAttribute, handle, attrib, value);
 }
 
 std::int32_t LibraryEngine::ChannelStop(std::uint32_t handle) {
-  auto fn = bound<BASS_ChannelStop_fn>(kChannelStop);
-  return fn ? fn(handle) : 0;
+  return call<BASS_ChannelStop_fn>(kChannelStop, handle);
 }
 
 std::int32_t LibraryEngine::StreamFree(std::uint32_t handle) {
-  auto fn = bound<BASS_StreamFree_fn>(kStreamFree);
-  return fn ? fn(handle) : 0;
+  return call<BASS_StreamFree_fn>(kStreamFree, handle);
 }
 
 }  // namespace sb

@@ -12,6 +12,12 @@
 // The program's handler never returns. Should a handler return anyway, the
 // call fails by its result (0) without calling anything.
 //
+// After every call the stack is checked (engine_call.h): on 32-bit Windows a
+// function that removed other than its declared argument bytes calls the
+// fatal handler with code 6 and "调用DLL命令后发现堆栈错误" (the stack has
+// been put back by then); should the handler return, the call's result is 0.
+// Elsewhere the caller removes the arguments and the check always passes.
+//
 // Thread rules: every method may be called from any thread at the same time;
 // binding happens once per function. The fatal handler is called without any
 // lock held. Create once and keep it for the life of the process (detached
@@ -32,6 +38,10 @@ inline constexpr const char* kEngineLibraryName = SB_ENGINE_LIBRARY_NAME;  // "b
 
 // The fatal message for a function that cannot be bound.
 std::string engine_binding_message(std::string_view library, std::string_view function);
+
+// The fatal code and message for a call that left the stack unbalanced.
+inline constexpr int kEngineStackErrorCode = 6;
+inline constexpr const char* kEngineStackErrorMessage = "调用DLL命令后发现堆栈错误";
 
 class LibraryEngine final : public EngineApi {
  public:
@@ -55,8 +65,10 @@ class LibraryEngine final : public EngineApi {
   };
 
  private:
-  template <class Fn>
-  Fn bound(Function f) { return reinterpret_cast<Fn>(resolve(f)); }
+  // Binds function f as type Fn and calls it with the stack check; 0 when
+  // it cannot be bound or the stack came back unbalanced.
+  template <class Fn, class... A>
+  auto call(Function f, A... args);
   void* resolve(Function f);
 
   const std::filesystem::path directory_;

@@ -12,6 +12,11 @@
 function(sb_embed_blobs target header)
   # ELF (Linux) or PE/COFF (Windows): the section syntax differs, and COFF
   # symbols carry no ELF type or size.
+  # 32-bit x86 Windows names C symbols with a leading underscore.
+  set(sym "")
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(sym "_")
+  endif()
   if(WIN32)
     set(asm "\t.section .rdata$sb_blobs,\"dr\"\n\t.balign 16\n")
   else()
@@ -26,12 +31,12 @@ function(sb_embed_blobs target header)
     math(EXPR j "${i} + 1")
     list(GET ARGN ${i} name)
     list(GET ARGN ${j} path)
-    string(APPEND asm "\t.globl sb_blob_${name}\n")
+    string(APPEND asm "\t.globl ${sym}sb_blob_${name}\n")
     if(NOT WIN32)
       string(APPEND asm "\t.type sb_blob_${name}, @object\n")
     endif()
     string(APPEND asm
-      "sb_blob_${name}:\n"
+      "${sym}sb_blob_${name}:\n"
       "\t.long 1\n"
       "\t.long .Lend_${name} - .Ldata_${name}\n"
       ".Ldata_${name}:\n"

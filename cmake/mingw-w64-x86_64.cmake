@@ -1,5 +1,8 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (posix thread
-# model, so that std::thread and std::mutex work), tested under Wine.
+# model, so that std::thread and std::mutex work), tested under 64-bit Wine.
+# The Windows program is the 32-bit build (mingw-w64-i686.cmake); this one
+# carries the Windows tests on machines that run 64-bit code only (see
+# scripts/test.sh).
 #
 #   cmake -S . -B build-windows -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DSB_MINGW_PREFIX=DIR

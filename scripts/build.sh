@@ -10,6 +10,21 @@ while [ $# -gt 0 ]; do
   if [ "$1" = -- ]; then shift; targets=("$@"); break; fi
   options+=("$1"); shift
 done
+# A folder configured with another toolchain file (the former 64-bit Windows
+# build, say) is made again: CMake keeps the compilers of a folder's first
+# configure, and whatever the folder holds was made for the other target.
+toolchain=
+for option in ${options[@]+"${options[@]}"}; do
+  case $option in -DCMAKE_TOOLCHAIN_FILE=*) toolchain=$(realpath -m "${option#*=}") ;; esac
+done
+if [ -f "$dir/CMakeCache.txt" ]; then
+  configured=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  [ -z "$configured" ] || configured=$(realpath -m "$configured")
+  if [ "$configured" != "$toolchain" ]; then
+    echo "build.sh: $dir was configured with toolchain '${configured:-none}'; making it again" >&2
+    rm -rf "$dir"
+  fi
+fi
 # ccache, where installed, makes the repeated builds of test.sh's folders cheap.
 if command -v ccache >/dev/null 2>&1; then
   options=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${options[@]}")

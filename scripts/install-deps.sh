@@ -7,7 +7,9 @@
 # nothing and takes about a second. Every failure ends with one line on
 # stderr saying which step failed and why, and a non-zero status.
 # As root apt-get runs directly; otherwise through sudo, which never waits
-# for a password when there is no terminal or under CI.
+# for a password when there is no terminal or under CI. A package named with
+# an architecture (wine32:i386) has that architecture added to dpkg first,
+# when it is missing.
 set -euo pipefail
 
 # Each package with what uses it.
@@ -59,7 +61,8 @@ TESTS=(
   xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
   python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend
   mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
-  wine wine64          # runs the Windows build's tests and benchmark
+  wine wine64          # runs the Windows build's tests and benchmark ...
+  wine32:i386          # ... a 32-bit program, in a 32-bit Wine prefix
   googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
 )
 
@@ -79,11 +82,13 @@ command -v dpkg-query >/dev/null 2>&1 ||
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 rc=0
-status=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>"$err") || rc=$?
+status=$(dpkg-query -W -f='${Package} ${Architecture} ${Status}\n' "${PACKAGES[@]}" 2>"$err") ||
+  rc=$?
 if [ "$rc" -gt 1 ]; then
   fail "asking dpkg which packages are installed failed (dpkg-query exit $rc): $(head -n1 "$err")"
 fi
-installed=$(awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }' <<<"$status")
+# Each installed package by name and by name:architecture.
+installed=$(awk '$NF == "installed" && $(NF-1) == "ok" { print $1; print $1 ":" $2 }' <<<"$status")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -110,6 +115,15 @@ fi
 echo "install-deps: installing ${#missing[@]} packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 rc=0
+# The foreign architectures the missing packages name, added before the update
+# that fetches their package lists.
+for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+  if ! dpkg --print-foreign-architectures | grep -qxF "$arch"; then
+    "${SUDO[@]}" dpkg --add-architecture "$arch" || rc=$?
+    [ "$rc" -eq 0 ] || fail "dpkg --add-architecture $arch failed (exit $rc): see dpkg's message above"
+    echo "install-deps: added the architecture $arch"
+  fi
+done
 "${SUDO[@]}" apt-get update -qq || rc=$?
 [ "$rc" -eq 0 ] || fail "apt-get update failed (exit $rc): see apt's messages above"
 "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || rc=$?

@@ -5,8 +5,9 @@
 # and the concurrency tests under ThreadSanitizer. Every stage runs even when
 # an earlier one failed, so one run shows all failures; the exit status is 0
 # only if all passed.
-# Build folders: build, build-windows, build-asan, build-tsan (reused by the
-# next run).
+# Build folders: build, build-windows (and build-windows-i686 on a machine
+# that runs 64-bit code only, see windows_layers), build-asan, build-tsan
+# (reused by the next run).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 began=$(date +%s)
@@ -69,27 +70,59 @@ main_layers() {
 }
 
 # The Windows build (MinGW-w64, cross-compiled) and its tests under Wine. The
-# libraries it links are built from Debian's source packages by
-# windows-deps.sh here rather than by install-deps.sh: that script only
-# installs packages, and a failure to fetch or build them fails this stage
-# alone, not the Linux layers.
+# Windows program is a 32-bit x86 one (i686), tested under 32-bit Wine in a
+# 32-bit prefix. Some machines run 64-bit code only (a kernel or hypervisor
+# without IA-32 emulation: starting a 32-bit program fails with "Exec format
+# error"); there the same layers run on an x86-64 build under 64-bit Wine,
+# and the 32-bit program is built beside it (build-windows-i686) with its
+# engine's export tables checked, which needs no Wine. The libraries each
+# build links are built from Debian's source packages by windows-deps.sh here
+# rather than by install-deps.sh: that script only installs packages, and a
+# failure to fetch or build them fails this stage alone, not the Linux layers.
 windows_layers() {
-  local prefix
-  stage "Windows libraries (MinGW-w64)" bash scripts/windows-deps.sh || return 1
+  local prefix arch=i686 status
+  if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+    arch=x86_64
+    echo "test.sh: this machine cannot run 32-bit x86 programs; the Windows tests run on an" \
+      "x86-64 build under 64-bit Wine, and the 32-bit program is built and its tables checked"
+    windows_product_i686 || true
+  fi
+  export SB_MINGW_ARCH=$arch
+  stage "Windows libraries (MinGW-w64, $arch)" bash scripts/windows-deps.sh || return 1
   prefix=$(bash scripts/windows-deps.sh --print-prefix)
-  stage "Windows build" bash scripts/build.sh build-windows \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DSB_MINGW_PREFIX="$prefix" ||
+  stage "Windows build ($arch)" bash scripts/build.sh build-windows \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" -DSB_MINGW_PREFIX="$prefix" ||
     return 1
   # A Wine prefix of this build folder's own, made before the tests start, so
   # that no state left by other Wine programs reaches the tests and a prefix
   # that cannot be made fails here, by name. Its server is ended afterwards.
   export SB_WINEPREFIX=$PWD/build-windows/wine-prefix
-  stage "Wine prefix" wine_ready || return 1
-  stage "Windows under Wine: unit, engine, e2e" \
+  if [ "$arch" = i686 ]; then export SB_WINEARCH=win32; else export SB_WINEARCH=win64; fi
+  stage "Wine prefix ($SB_WINEARCH)" wine_ready || return 1
+  stage "Windows under Wine ($arch): unit, engine, e2e" \
     ctest --test-dir build-windows --output-on-failure -j"$jobs" --no-tests=error
-  local status=$?
+  status=$?
   WINEPREFIX=$SB_WINEPREFIX wineserver -k 2>/dev/null
   return $status
+}
+
+# windows_product_i686: on a machine that runs 64-bit code only, the 32-bit
+# program, its engine and the binding tests are built (so that the product
+# keeps compiling cleanly) and the engine's export and import tables checked.
+windows_product_i686() {
+  local prefix
+  stage "Windows libraries (MinGW-w64, i686)" env SB_MINGW_ARCH=i686 \
+    bash scripts/windows-deps.sh || return 1
+  prefix=$(SB_MINGW_ARCH=i686 bash scripts/windows-deps.sh --print-prefix)
+  stage "Windows program (i686, built only)" bash scripts/build.sh build-windows-i686 \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake" -DSB_MINGW_PREFIX="$prefix" \
+    -- qinglan_soundboard bass_embedded engine_binding_test || return 1
+  # Straight, not through CTest: CTest lists a Windows test program's tests
+  # by running it, which needs the Wine this machine cannot run.
+  stage "Windows program (i686): engine export tables" sh -c '
+    for dll in build-windows-i686/bin/bass.dll build-windows-i686/engine/embedded/bass.dll; do
+      python3 tests/windows/check_dll.py "$dll" i386 i686-w64-mingw32-objdump || exit 1
+    done'
 }
 
 # wine_ready: makes the private prefix, with a time limit, then runs its

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # windows-deps.sh [--print-prefix]: builds the third-party libraries of the
-# Windows build for MinGW-w64 (x86_64, posix threads), statically, into a
-# prefix outside the checkout, and prints that prefix on its last line.
+# Windows build for MinGW-w64 (posix threads), statically, into a prefix
+# outside the checkout, and prints that prefix on its last line. The
+# architecture is SB_MINGW_ARCH: i686 (the default: the Windows program is a
+# 32-bit x86 one) or x86_64 (the build the Windows tests run on where the
+# machine cannot run 32-bit x86 code; see scripts/test.sh).
 #   SDL2                 Debian source package libsdl2 (audio output)
 #   libmpg123, libsyn123 Debian source package mpg123 (decoding, resampling)
 #   Google Benchmark     Debian source package benchmark (bench/ for Windows)
@@ -11,8 +14,9 @@
 # private package lists, so the machine's own lists are never touched. Each
 # tarball is checked against the checksums in its .dsc.
 #
-# The prefix is SB_MINGW_PREFIX, else /var/cache/qinglan-mingw when that is
-# writable, else $XDG_CACHE_HOME/qinglan-mingw. A stamp in it records the
+# The prefix is SB_MINGW_PREFIX, else /var/cache/qinglan-mingw-i686 (for
+# x86_64: /var/cache/qinglan-mingw) when that is writable, else the same name
+# under $XDG_CACHE_HOME; each architecture has its own. A stamp in it records the
 # versions and the recipe (this script, the toolchain file, the compiler); a
 # run that finds a matching stamp does nothing and takes well under a second.
 # The build happens beside the prefix and replaces it only when complete.
@@ -21,18 +25,26 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-toolchain=$root/cmake/mingw-w64-x86_64.cmake
-triplet=x86_64-w64-mingw32
+arch=${SB_MINGW_ARCH:-i686}
+case $arch in
+  i686) cache_name=qinglan-mingw-i686 mpg123_cpu=x86
+    # The C parts of libmpg123 take the toolchain file's floating-point flags.
+    mpg123_cflags="CFLAGS='-O2 -msse2 -mfpmath=sse -mstackrealign'" ;;
+  x86_64) cache_name=qinglan-mingw mpg123_cpu=x86-64 mpg123_cflags= ;;
+  *) fail "SB_MINGW_ARCH must be i686 or x86_64, not '$arch'" ;;
+esac
+toolchain=$root/cmake/mingw-w64-$arch.cmake
+triplet=$arch-w64-mingw32
 jobs=$(nproc)
 
 fail() { echo "windows-deps: $*" >&2; exit 1; }
 
 if [ -n "${SB_MINGW_PREFIX:-}" ]; then
   prefix=$SB_MINGW_PREFIX
-elif mkdir -p /var/cache/qinglan-mingw 2>/dev/null && [ -w /var/cache/qinglan-mingw ]; then
-  prefix=/var/cache/qinglan-mingw
+elif mkdir -p /var/cache/$cache_name 2>/dev/null && [ -w /var/cache/$cache_name ]; then
+  prefix=/var/cache/$cache_name
 else
-  prefix=${XDG_CACHE_HOME:-$HOME/.cache}/qinglan-mingw
+  prefix=${XDG_CACHE_HOME:-$HOME/.cache}/$cache_name
 fi
 if [ "${1:-}" = --print-prefix ]; then echo "$prefix"; exit 0; fi
 
@@ -158,13 +170,14 @@ run sdl2-install env DESTDIR="$stage" cmake --install "$work/build-sdl2"
 
 # --- libmpg123 and libsyn123 --------------------------------------------------
 # Only the two libraries are built and installed: the player and libout123's
-# output modules are not needed (and some of them want Linux headers).
+# output modules are not needed (and some of them want Linux headers). The
+# 32-bit x86 decoders pick MMX/SSE at run time.
 echo "windows-deps: building libmpg123 and libsyn123 $mpg_version"
 mpg_build=$work/build-mpg123
 mkdir -p "$mpg_build"
 run mpg123-configure sh -c "cd '$mpg_build' && '$mpg_dir/configure' \
-  --host=$triplet CC=$triplet-gcc-posix --prefix='$prefix' \
-  --enable-static --disable-shared --with-cpu=x86-64 \
+  --host=$triplet CC=$triplet-gcc-posix $mpg123_cflags --prefix='$prefix' \
+  --enable-static --disable-shared --with-cpu=$mpg123_cpu \
   --with-audio=win32 --with-default-audio=win32 --disable-modules"
 run mpg123-build make -C "$mpg_build" -j"$jobs" \
   src/libmpg123/libmpg123.la src/libsyn123/libsyn123.la

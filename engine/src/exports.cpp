@@ -31,39 +31,40 @@ auto guarded(F&& call) -> decltype(call()) {
 
 extern "C" {
 
-int32_t BASS_GetDeviceInfo(uint32_t device, DeviceInfo* info) {
+int32_t SB_ENGINE_CALL BASS_GetDeviceInfo(uint32_t device, DeviceInfo* info) {
   return guarded([&] { return engine().device_info(device, info); });
 }
 
-int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window, void* clsid) {
+int32_t SB_ENGINE_CALL BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window,
+                                 void* clsid) {
   (void)flags;
   (void)window;
   (void)clsid;
   return guarded([&] { return engine().init(device, freq); });
 }
 
-int32_t BASS_Free(void) {
+int32_t SB_ENGINE_CALL BASS_Free(void) {
   return guarded([&] { return engine().free(); });
 }
 
-uint32_t BASS_StreamCreateFile(int32_t mem, const void* file, uint64_t offset, uint64_t length,
-                               uint32_t flags) {
+uint32_t SB_ENGINE_CALL BASS_StreamCreateFile(int32_t mem, const void* file, uint64_t offset,
+                                              uint64_t length, uint32_t flags) {
   return guarded([&] { return engine().create_stream(mem, file, offset, length, flags); });
 }
 
-int32_t BASS_ChannelPlay(uint32_t handle, int32_t restart) {
+int32_t SB_ENGINE_CALL BASS_ChannelPlay(uint32_t handle, int32_t restart) {
   return guarded([&] { return engine().play(handle, restart); });
 }
 
-int32_t BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib, float value) {
+int32_t SB_ENGINE_CALL BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib, float value) {
   return guarded([&] { return engine().set_attribute(handle, attrib, value); });
 }
 
-int32_t BASS_ChannelStop(uint32_t handle) {
+int32_t SB_ENGINE_CALL BASS_ChannelStop(uint32_t handle) {
   return guarded([&] { return engine().stop(handle); });
 }
 
-int32_t BASS_StreamFree(uint32_t handle) {
+int32_t SB_ENGINE_CALL BASS_StreamFree(uint32_t handle) {
   return guarded([&] { return engine().free_stream(handle); });
 }
 

@@ -521,8 +521,10 @@ class Environment:
     # ---- Wine ---------------------------------------------------------------
 
     def wine_env(self):
-        """The variables for Windows programs, with a private Wine prefix made
-        on first use: its server runs in the foreground as our child, Wine's
+        """The variables for Windows programs, with a private Wine prefix
+        made on first use, 32-bit (the Windows program is 32-bit x86) unless
+        SB_WINEARCH says win64 (see scripts/test.sh): its
+        server runs in the foreground as our child, Wine's
         own diagnostics are off, no Mono or Gecko installer is asked for, the
         ANSI code page is 936 (a Chinese Windows), and SDL picks its Windows
         driver itself (Wine's sound goes to the sound server's default sink
@@ -544,6 +546,7 @@ class Environment:
             env.pop(var, None)
         env.update({
             "WINEPREFIX": prefix,
+            "WINEARCH": os.environ.get("SB_WINEARCH", "win32"),
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
             "LC_ALL": "zh_CN.UTF-8",

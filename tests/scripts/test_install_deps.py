@@ -1,8 +1,10 @@
-"""scripts/install-deps.sh against stand-ins for dpkg-query, apt-get, sudo and id.
+"""scripts/install-deps.sh against stand-ins for dpkg-query, dpkg, apt-get, sudo and id.
 
 The stand-ins sit first on PATH. dpkg-query answers like the real one: a
 status line for each package it knows, "no packages found" on stderr and exit
-1 for the others. apt-get and sudo log their arguments and exit as told."""
+1 for the others. dpkg lists the foreign architectures of $STUB/foreign.
+dpkg (adding an architecture), apt-get and sudo log their arguments and exit
+as told."""
 import os
 import re
 import subprocess
@@ -20,15 +22,25 @@ DPKG_QUERY = r"""#!/bin/bash
 shift 2  # -W -f=...
 rc=0
 for p in "$@"; do
+  name=${p%%:*} arch=amd64
+  case $p in *:*) arch=${p#*:} ;; esac
   if grep -qxF "$p" "$STUB/installed"; then
-    echo "$p install ok installed"
+    echo "$name $arch install ok installed"
   elif grep -qxF "$p" "$STUB/removed" 2>/dev/null; then
-    echo "$p deinstall ok config-files"
+    echo "$name $arch deinstall ok config-files"
   else
     echo "dpkg-query: no packages found matching $p" >&2; rc=1
   fi
 done
 exit $rc
+"""
+
+DPKG = r"""#!/bin/bash
+case "$1" in
+  --print-foreign-architectures) cat "$STUB/foreign" ;;
+  --add-architecture) echo "dpkg $*" >>"$STUB/log"; exit "${DPKG_ADD_RC:-0}" ;;
+  *) exit 2 ;;
+esac
 """
 
 APT_GET = r"""#!/bin/bash
@@ -72,7 +84,7 @@ class InstallDeps(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.stub = self.dir.name
-        for name, text in [("dpkg-query", DPKG_QUERY), ("apt-get", APT_GET),
+        for name, text in [("dpkg-query", DPKG_QUERY), ("dpkg", DPKG), ("apt-get", APT_GET),
                            ("sudo", SUDO), ("id", ID)]:
             path = os.path.join(self.stub, name)
             with open(path, "w") as f:
@@ -84,9 +96,11 @@ class InstallDeps(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_script(self, installed, *args, **env):
+    def run_script(self, installed, *args, foreign=("i386",), **env):
         with open(os.path.join(self.stub, "installed"), "w") as f:
             f.write("".join(p + "\n" for p in installed))
+        with open(os.path.join(self.stub, "foreign"), "w") as f:
+            f.write("".join(a + "\n" for a in foreign))
         open(os.path.join(self.stub, "log"), "w").close()
         full = {"PATH": self.stub + ":/usr/bin:/bin", "STUB": self.stub, "HOME": self.stub}
         full.update(env)
@@ -179,6 +193,41 @@ class InstallDeps(unittest.TestCase):
                               timeout=60)
         self.assertNotEqual(proc.returncode, 0)
         self.assertIn("sudo is missing", proc.stderr.strip().splitlines()[-1])
+
+    def test_a_foreign_architecture_is_added_once_before_the_update(self):
+        foreign = [p for p in self.all if ":" in p]
+        self.assertEqual(foreign, ["wine32:i386"])
+        native = [p for p in self.all if ":" not in p]
+        cases = [
+            # what, installed, set, known foreign architectures, expected dpkg lines
+            ("missing, architecture unknown", [], "all", [], ["dpkg --add-architecture i386"]),
+            ("missing, architecture known", [], "all", ["armhf", "i386"], []),
+            ("present, only native ones missing", foreign, "all", [], []),
+            ("board set needs none", [], "board", [], []),
+        ]
+        for what, installed, kind, known, added in cases:
+            with self.subTest(what):
+                proc, log = self.run_script(installed, kind, foreign=known)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual([line for line in log if line.startswith("dpkg")], added)
+                self.assertEqual(log[len(added)], "apt-get update -qq")
+                wanted = self.board if kind == "board" else (
+                    native if installed else self.all)
+                self.assertEqual(self.installed_by(log), wanted)
+
+    def test_sudo_adds_the_architecture_when_not_root(self):
+        proc, log = self.run_script([], FAKE_UID="1000", foreign=[])
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(log[:2], ["sudo -n dpkg --add-architecture i386",
+                                   "dpkg --add-architecture i386"])
+
+    def test_architecture_that_cannot_be_added_fails_before_apt(self):
+        proc, log = self.run_script([], foreign=[], DPKG_ADD_RC="2")
+        self.assertNotEqual(proc.returncode, 0)
+        last = proc.stderr.strip().splitlines()[-1]
+        self.assertEqual(last, "install-deps: dpkg --add-architecture i386 failed (exit 2): "
+                         "see dpkg's message above")
+        self.assertFalse(any(line.startswith("apt-get") for line in log))
 
     def test_unknown_set_is_refused(self):
         proc, log = self.run_script([], "everything")

@@ -135,6 +135,38 @@ TEST(EngineBinding, HandlerThatReturnsLeavesACallThatFailed) {
   EXPECT_EQ(calls, 1);
 }
 
+#if defined(_WIN32) && defined(__i386__)
+// A library of the same name whose function removes other than its declared
+// argument bytes (a stale or foreign build): the call ends in the fatal error
+// with code 6, and the stack has been put back, so the program reaches its
+// fatal box intact and the library's sound functions still answer.
+TEST(EngineBinding, CallThatLeavesTheStackUnbalancedEndsInFatalErrorCode6) {
+  const struct {
+    const char* what;
+    std::int32_t (*call)(LibraryEngine&);
+  } cases[] = {
+      {"removes none of its 4 argument bytes", [](LibraryEngine& e) { return e.ChannelStop(7); }},
+      {"removes 8 where 4 were pushed", [](LibraryEngine& e) { return e.StreamFree(7); }},
+  };
+  for (const auto& c : cases) {
+    TestFolder folder;
+    copy_probe(PROBE_UNBALANCED_DIR, folder);
+    RecordingFatal fatal;
+    LibraryEngine engine(folder.path(), fatal.handler());
+    EXPECT_EQ(engine.ChannelPlay(9, 1), 91) << c.what;
+    EXPECT_THROW(c.call(engine), FatalCalled) << c.what;
+    EXPECT_EQ(fatal.codes, std::vector<int>{6}) << c.what;
+    EXPECT_EQ(fatal.messages, std::vector<std::string>{"调用DLL命令后发现堆栈错误"}) << c.what;
+    EXPECT_EQ(engine.ChannelSetAttribute(9, 2, 0.5f), 9) << c.what;
+
+    int returned = 0;
+    LibraryEngine returning(folder.path(), [&](int, std::string_view) { ++returned; });
+    EXPECT_EQ(c.call(returning), 0) << c.what << ": a handler that returns leaves a failed call";
+    EXPECT_EQ(returned, 1) << c.what;
+  }
+}
+#endif
+
 TEST(EngineBinding, ManyThreadsBindingAtOnceAllGetTheFunction) {
   TestFolder folder;
   copy_probe(PROBE_FULL_DIR, folder);

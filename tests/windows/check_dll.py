@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""check_dll.py DLL: the engine DLL as the board binds it on Windows. Its
-export table holds exactly the eight engine functions, by plain name, and its
-import table names only DLLs that every Windows system has (the C and C++
-runtimes and the libraries it was built from are linked in), read with
-x86_64-w64-mingw32-objdump -p. Exits non-zero with the differences."""
+"""check_dll.py DLL [MACHINE [OBJDUMP]]: the engine DLL as the board binds it
+on Windows. It is a DLL for MACHINE (objdump's name: i386, the default, for
+the 32-bit x86 program; x86-64), its export table holds exactly the eight
+engine functions by plain name (no "@bytes" of __stdcall), and its import
+table names only DLLs that every Windows system has (the C and C++ runtimes
+and the libraries it was built from are linked in), read with OBJDUMP -p
+(default i686-w64-mingw32-objdump). Exits non-zero with the differences."""
 import re
 import subprocess
 import sys
@@ -22,9 +24,12 @@ SYSTEM_DLLS = {
 }
 
 
-def tables(dll):
-    out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", dll], capture_output=True,
-                         text=True, check=True).stdout
+def tables(dll, objdump):
+    run = subprocess.run([objdump, "-p", dll], capture_output=True, text=True)
+    if run.returncode != 0:  # e.g. "file format not recognized" for a 64-bit DLL
+        return run.stderr.strip() or "unreadable", set(), set()
+    out = run.stdout
+    machine = re.search(r"file format pei-(\S+)", out)
     imports = {m.lower() for m in re.findall(r"^\s*DLL Name: (\S+)", out, re.M)}
     # The export name table: "[   0] +base[   1] 0000 BASS_ChannelPlay".
     section = out.split("[Ordinal/Name Pointer] Table", 1)
@@ -35,15 +40,19 @@ def tables(dll):
             if not m:
                 break
             exports.add(m.group(1))
-    return exports, imports
+    return machine.group(1) if machine else None, exports, imports
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: check_dll.py DLL", file=sys.stderr)
+    if not 2 <= len(sys.argv) <= 4:
+        print("usage: check_dll.py DLL [MACHINE [OBJDUMP]]", file=sys.stderr)
         return 2
-    exports, imports = tables(sys.argv[1])
+    expected = sys.argv[2] if len(sys.argv) > 2 else "i386"
+    objdump = sys.argv[3] if len(sys.argv) > 3 else "i686-w64-mingw32-objdump"
+    machine, exports, imports = tables(sys.argv[1], objdump)
     problems = []
+    if machine != expected:
+        problems.append("machine %s, not %s" % (machine, expected))
     if exports != EXPORTS:
         problems.append("exports: missing %s, extra %s" % (sorted(EXPORTS - exports),
                                                           sorted(exports - EXPORTS)))
@@ -54,7 +63,8 @@ def main():
         problems.append("no import table found")
     for p in problems:
         print("check_dll: %s" % p, file=sys.stderr)
-    print("exports %s; imports %s" % (" ".join(sorted(exports)), " ".join(sorted(imports))))
+    print("machine %s; exports %s; imports %s" % (machine, " ".join(sorted(exports)),
+                                                   " ".join(sorted(imports))))
     return 1 if problems else 0
 
 

@@ -5,6 +5,11 @@
 // contract: never change them. Every function may be called from any thread
 // and reports failure through its result only (0 = failed); none blocks
 // behind a long operation.
+//
+// On Windows every function uses the standard Windows calling convention
+// (__stdcall: the callee removes its arguments from the stack) and is
+// exported under its plain name, without the "@bytes" decoration of 32-bit
+// x86 (engine/exports.def lists the argument bytes of each).
 #ifndef SB_ENGINE_EXPORTS_H
 #define SB_ENGINE_EXPORTS_H
 
@@ -12,6 +17,12 @@
 
 #ifdef __cplusplus
 extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define SB_ENGINE_CALL __stdcall
+#else
+#define SB_ENGINE_CALL
 #endif
 
 #if defined(SB_ENGINE_BUILDING) && defined(_WIN32)
@@ -47,41 +58,44 @@ typedef struct DeviceInfo {
 // Numbers run without gaps from 0; asking for device 1 takes a fresh listing
 // of the outputs, which answers 2 and up until the next such call. Names are
 // UTF-8, owned by the engine and readable for the rest of the process.
-SB_ENGINE_API int32_t BASS_GetDeviceInfo(uint32_t device, DeviceInfo* info);
+SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_GetDeviceInfo(uint32_t device, DeviceInfo* info);
 // Opens `device` at `freq` Hz (8000 to 192000), float stereo with a
 // 512-frame buffer. Fails when already open or the device can't be opened.
 // A device lost while open leaves the engine open; nothing is heard until
 // BASS_Free and a new BASS_Init.
-SB_ENGINE_API int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window,
-                                void* clsid);
+SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_Init(int32_t device, uint32_t freq, uint32_t flags,
+                                               void* window, void* clsid);
 // Stops and releases every stream and the device. Fails when nothing is open.
-SB_ENGINE_API int32_t BASS_Free(void);
+SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_Free(void);
 // A stream over an MP3 file. With mem = 1 the bytes at file+offset, length
 // long, are read in place for the stream's whole life (and never again once
 // BASS_StreamFree or BASS_Free has returned). 0 on failure: no device open,
 // mem other than 1, or no MPEG audio in the bytes. Nothing is decoded until
 // the stream plays. Flags are ignored.
-SB_ENGINE_API uint32_t BASS_StreamCreateFile(int32_t mem, const void* file, uint64_t offset,
-                                             uint64_t length, uint32_t flags);
+SB_ENGINE_API uint32_t SB_ENGINE_CALL BASS_StreamCreateFile(int32_t mem, const void* file,
+                                                            uint64_t offset, uint64_t length,
+                                                            uint32_t flags);
 // Starts the stream; restart = 1 plays from the beginning, restart = 0
 // resumes where it stopped (from the beginning once it has ended). A stream
 // that ends by itself stays until freed.
-SB_ENGINE_API int32_t BASS_ChannelPlay(uint32_t handle, int32_t restart);
+SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_ChannelPlay(uint32_t handle, int32_t restart);
 // attrib 2 = volume, linear, clamped to 0..1; applied from the next mixed
 // block. Other attributes and NaN fail.
-SB_ENGINE_API int32_t BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib, float value);
-SB_ENGINE_API int32_t BASS_ChannelStop(uint32_t handle);
-SB_ENGINE_API int32_t BASS_StreamFree(uint32_t handle);
+SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib,
+                                                              float value);
+SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_ChannelStop(uint32_t handle);
+SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_StreamFree(uint32_t handle);
 
 // Pointer types for binding the functions by name.
-typedef int32_t (*BASS_GetDeviceInfo_fn)(uint32_t, DeviceInfo*);
-typedef int32_t (*BASS_Init_fn)(int32_t, uint32_t, uint32_t, void*, void*);
-typedef int32_t (*BASS_Free_fn)(void);
-typedef uint32_t (*BASS_StreamCreateFile_fn)(int32_t, const void*, uint64_t, uint64_t, uint32_t);
-typedef int32_t (*BASS_ChannelPlay_fn)(uint32_t, int32_t);
-typedef int32_t (*BASS_ChannelSetAttribute_fn)(uint32_t, uint32_t, float);
-typedef int32_t (*BASS_ChannelStop_fn)(uint32_t);
-typedef int32_t (*BASS_StreamFree_fn)(uint32_t);
+typedef int32_t(SB_ENGINE_CALL* BASS_GetDeviceInfo_fn)(uint32_t, DeviceInfo*);
+typedef int32_t(SB_ENGINE_CALL* BASS_Init_fn)(int32_t, uint32_t, uint32_t, void*, void*);
+typedef int32_t(SB_ENGINE_CALL* BASS_Free_fn)(void);
+typedef uint32_t(SB_ENGINE_CALL* BASS_StreamCreateFile_fn)(int32_t, const void*, uint64_t,
+                                                          uint64_t, uint32_t);
+typedef int32_t(SB_ENGINE_CALL* BASS_ChannelPlay_fn)(uint32_t, int32_t);
+typedef int32_t(SB_ENGINE_CALL* BASS_ChannelSetAttribute_fn)(uint32_t, uint32_t, float);
+typedef int32_t(SB_ENGINE_CALL* BASS_ChannelStop_fn)(uint32_t);
+typedef int32_t(SB_ENGINE_CALL* BASS_StreamFree_fn)(uint32_t);
 
 #ifdef __cplusplus
 }
