@@ -27,15 +27,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A name of this test run only, so that parallel runs never meet.
+// A name of this test only (socket paths are short: no test names in it),
+// so that parallel runs never meet.
 std::string unique_name() {
 #ifdef _WIN32
   const unsigned long pid = GetCurrentProcessId();
 #else
   const unsigned long pid = static_cast<unsigned long>(getpid());
 #endif
-  return "sb-seat-test-" + std::to_string(pid) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  static int count = 0;
+  return "sb-seat-" + std::to_string(pid) + "-" + std::to_string(++count);
 }
 
 // POSIX: a folder of the test's own; Windows: the session's namespace.
