@@ -5,7 +5,6 @@
 #endif
 #include <windows.h>
 
-#include <thread>
 #include <utility>
 
 #include "platform/win32/wide_text.h"
