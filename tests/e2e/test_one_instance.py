@@ -45,6 +45,16 @@ class OneInstanceTest(harness.E2ETestCase):
             # F5's clip (button 1) lasts about 17 s: one copy keeps playing.
             self.assertGreater(rec.peak_level(onset, onset + 0.5), 0.02)
 
+    def test_second_start_restores_the_minimised_first(self):
+        first = self.start_program()
+        win = first.wait_window()
+        win.wait_viewable()
+        win.minimize()
+        win.wait_hidden()  # iconic: unmapped
+        second = self.start_program(first.path, copy=False)
+        self.assertEqual(second.wait_exit(timeout=20), 0, second.stderr())
+        win.wait_viewable()
+
     def test_a_killed_board_leaves_nothing_that_stops_the_next(self):
         first = self.start_program()
         first.wait_window().wait_viewable()
