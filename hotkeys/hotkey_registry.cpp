@@ -1,5 +1,6 @@
 #include "hotkeys/hotkey_registry.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "hotkeys/virtual_keys.h"
@@ -46,7 +47,10 @@ std::int32_t HotkeyRegistry::register_hotkey(HotkeyHandler handler, std::int32_t
     timer_started_ = true;
     const int period = period_ms > 0 ? period_ms : kDefaultPeriodMs;
     // A timer that cannot be made is not reported: the buttons still work.
-    (void)timer_.start(period, [this] { poll_hotkeys(); });
+    // Without the ticks no hotkey fires, so a change must not poll either.
+    if (timer_.start(period, [this] { poll_hotkeys(); })) {
+      sampler_.watch_changes([this] { poll_hotkeys(); });
+    }
   }
   return id;
 }
@@ -72,6 +76,19 @@ void HotkeyRegistry::poll_hotkeys() {
       continue;
     // A thread that cannot start loses this press only; the latch holds.
     if (entry.handler) (void)threads_.start(entry.handler, entry.id);
+  }
+
+  if (!timer_started_) return;
+  // A key held or an entry latched needs ticks: the release must be seen by
+  // one, whether or not the source reports it.
+  bool busy = std::any_of(entries_.begin(), entries_.end(),
+                          [](const HotkeyEntry& e) { return e.latched; });
+  for (std::size_t code = 1; !busy && code < snapshot.size(); ++code) busy = key_down(snapshot[code]);
+  if (!busy && !paused_ && sampler_.reports_changes()) {
+    paused_ = timer_.pause();
+  } else if (paused_ && (busy || !sampler_.reports_changes())) {
+    paused_ = false;
+    timer_.resume();
   }
 }
 
