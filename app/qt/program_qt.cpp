@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/board_program.h"
+#include "app/board_seat.h"
 #include "app/creation_sequence.h"
 #include "app/device_list_port.h"
 #include "app/qt/fatal_box_qt.h"
@@ -61,6 +62,7 @@ struct Program {
   // not, else where the hotkeys work.
   HotkeyNotice hotkey_notice;
   Notice device_notice;
+  bool shown = false;  // set once the creation sequence has shown the window
 
   void* window_handle() const { return reinterpret_cast<void*>(window->winId()); }
 
@@ -107,9 +109,25 @@ class WindowCreationSteps final : public CreationSteps {
   Program& p_;
 };
 
+// A later start's knock: the window shown if hidden, restored if minimised,
+// and brought to the front. Before the first show it is on its way anyway.
+void come_forward(Program& program) {
+  if (!program.shown) return;
+  if (!program.visibility->visible()) program.visibility->set_visible(true);
+  if (program.visibility->minimised()) {
+    program.visibility->set_minimised(false);
+    return;
+  }
+  program.window->raise();
+  program.window->activateWindow();
+}
+
 }  // namespace
 
 void run_program(int argc, char** argv) {
+  // A second start hands over to the first here and ends, before it opens
+  // the display.
+  InstanceSeat& seat = keep_board_seat();
   auto* program = new Program;  // never destroyed, see Program
   const QtMessageHandler previous = qInstallMessageHandler(startup_message_handler);
   QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationName));
@@ -160,11 +178,17 @@ void run_program(int argc, char** argv) {
     program->show_notice();
   });
 
-  window.show();
+  seat.listen([program] { program->hand_over->run([program] { come_forward(*program); }); });
+
+  // The window shows once it is set up: a fatal box of the sequence has no
+  // board window behind it to click.
   {
     WindowCreationSteps steps(*program);
     creation_sequence(steps);
   }
+  window.show();
+  window.activateWindow();
+  program->shown = true;
   // A live virtual microphone loses its source when the microphone is
   // unplugged: look once a second (nothing to do while it is not chosen).
   auto* watch = new QTimer(program->app);

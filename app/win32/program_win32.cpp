@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/board_program.h"
+#include "app/board_seat.h"
 #include "app/creation_sequence.h"
 #include "app/device_list_port.h"
 #include "app/fatal_error.h"
@@ -39,6 +40,7 @@ struct Program {
   std::unique_ptr<Shell> shell;
   TrayIcon* tray = nullptr;
   Decorations* decorations = nullptr;
+  bool shown = false;  // set once the creation sequence has shown the window
 
   void* window_handle() const { return window->hwnd(); }
 
@@ -73,6 +75,16 @@ class WindowCreationSteps final : public CreationSteps {
   Program& p_;
 };
 
+// A later start's knock: the window shown if hidden, restored if minimised,
+// and brought to the front. Before the first show it is on its way anyway.
+void come_forward(Program& program) {
+  if (!program.shown) return;
+  const HWND hwnd = program.window->hwnd();
+  if (!IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
+  if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+  SetForegroundWindow(hwnd);
+}
+
 }  // namespace
 
 void run_program(int, char**) {
@@ -80,6 +92,8 @@ void run_program(int, char**) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   static Win32FatalBox fatal_box;
   install_fatal_box(&fatal_box);
+  // A second start hands over to the first here and ends.
+  InstanceSeat& seat = keep_board_seat();
 
   auto* program = new Program;  // never destroyed, see Program
   start_board_process();
@@ -96,11 +110,16 @@ void run_program(int, char**) {
   install_shell(program->shell.get());
   program->tray = new TrayIcon(window, [](int kind) { handle_tray_event(kind); });
 
-  window.show_centred();
+  seat.listen([program] { program->hand_over->run([program] { come_forward(*program); }); });
+
+  // The window shows once it is set up: a fatal box of the sequence has no
+  // board window behind it to click.
   {
     WindowCreationSteps steps(*program);
     creation_sequence(steps);
   }
+  window.show_centred();
+  program->shown = true;
 
   window.run_message_loop();
   end_board_process();

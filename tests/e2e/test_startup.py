@@ -45,6 +45,10 @@ class StartupTest(harness.E2ETestCase):
         with open(os.path.join(folder, "bass.dll"), "wb") as f:
             f.write(junk)
         prog = self.start_program(folder=folder)
+        # The window shows only once its creation sequence has finished: the
+        # box stands alone.
+        prog.wait_window(title="错误")
+        self.assertEqual([w.title() for w in prog.windows()], ["错误"])
         self.dismiss_box(prog, "BASS_GetDeviceInfo")
         with open(os.path.join(folder, "bass.dll"), "rb") as f:
             self.assertEqual(f.read(), junk, "the file beside the program was replaced")

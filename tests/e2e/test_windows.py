@@ -28,6 +28,8 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 
 TITLE = "YY主持 主播 直播 快手直播录段子必备音效软件"
 CLIENT_SIZE = (400, 490)
+SCREEN = (1280, 1024)                  # the harness's default screen
+CLOSE_BOX = (10, 12)                   # from the client's top right: in the title bar
 BUTTON_1 = (42, 53)                    # 按钮1, page 0: a clip of about 17 s
 STOP_BUTTON = (353, 251)               # 超级按钮1
 SITE_BUTTON_3 = (361, 474)
@@ -95,7 +97,7 @@ class WindowsBoardTest(harness.E2ETestCase):
         prog, win = self.start()
         self.assertEqual(win.title(), TITLE)
         self.assertEqual(win.geometry()[2:], CLIENT_SIZE)
-        # The creation sequence deploys the engine right after the window shows.
+        # The creation sequence has deployed the engine before the window shows.
         harness.wait_until(lambda: "bass.dll" in prog.files(), 10, "bass.dll beside the program")
         image = self.wait_drawn(win, *FIXED_COLOURS["red rule 标签4"], "the window drawn")
         for what, (point, colour) in FIXED_COLOURS.items():
@@ -188,6 +190,66 @@ class WindowsBoardTest(harness.E2ETestCase):
         self.assertEqual(prog.wait_exit(), 255, prog.stderr())
         with open(os.path.join(folder, "bass.dll"), "rb") as f:
             self.assertEqual(f.read(), junk, "the engine file was replaced")
+
+    def test_fatal_box_takes_the_input_and_its_dismissal_ends_the_process(self):
+        folder = self.env.new_folder()
+        with open(os.path.join(folder, "bass.dll"), "wb") as f:
+            f.write(b"this is no library\n" * 10)
+        icons_before = set(self.env.tray_icons())
+        prog = self.start_program(harness.windows_program_path(), folder=folder)
+        box = prog.wait_window(title="错误", timeout=60)
+
+        # Where the board's window is, or would be once shown (centred).
+        shown = [w for w in prog.windows() if TITLE in w.title()]
+        if shown:
+            x, y = shown[0].geometry()[:2]
+        else:
+            x, y = (SCREEN[0] - CLIENT_SIZE[0]) // 2, (SCREEN[1] - CLIENT_SIZE[1]) // 2
+        self.env.x("xdotool", "mousemove", str(x + BUTTON_1[0]), str(y + BUTTON_1[1]), "click", "1")
+        box.activate()  # keys reach a Wine program only while it has the focus
+        self.env.key_hold("F5", 0.06)
+        self.env.x("xdotool", "mousemove", str(x + CLIENT_SIZE[0] - CLOSE_BOX[0]),
+                   str(y - CLOSE_BOX[1]), "click", "1")
+        time.sleep(0.5)  # room for a wrong second box to come up
+        boxes = [w for w in prog.windows() if w.title() == "错误"]
+        self.assertEqual([b.id for b in boxes], [box.id], "a second box came up")
+
+        box.activate()
+        self.env.key_hold("Return")
+        self.assertEqual(prog.wait_exit(timeout=2), 255, prog.stderr())
+        harness.wait_until(lambda: set(self.env.tray_icons()) <= icons_before, 10,
+                           "no tray icon of the ended board")
+
+    def test_second_start_shows_the_hidden_first_and_ends_with_0(self):
+        with self.env.record() as rec:
+            first, win = self.start()
+            win.activate()  # keys reach a Wine program only while it has the focus
+            self.env.key_down("F10")
+            try:
+                win.wait_hidden()
+            finally:
+                self.env.key_up("F10")
+
+            second = self.start_program(first.path, copy=False)
+            self.assertEqual(second.wait_exit(timeout=60), 0, second.stderr())
+            win.wait_viewable()
+            self.assertTrue(first.running())
+            harness.wait_until(
+                lambda: self.env.x("xdotool", "getactivewindow", check=False).strip()
+                == str(win.id), 10, "the board in front")
+
+            time.sleep(0.3)  # F10 seen up by the polls before the next press
+            t = rec.now()
+            self.env.key_down("F5")
+            try:
+                onset = rec.wait_sound(after=t, timeout=20)
+            finally:
+                self.env.key_up("F5")
+            players = {s.get("pid") for s in self.env.sink_inputs()
+                       if s.get("pid") in (first.pid, second.pid)}
+            self.assertEqual(players, {first.pid}, "who plays to the sink")
+            self.assertGreater(rec.peak_level(onset, onset + 0.5), 0.02)
+            self.close(first, win)
 
     def test_tray_icon_is_docked_while_the_window_lives(self):
         # Wine docks the icon from its explorer process. Clicks on it are not
