@@ -61,16 +61,39 @@ TESTS=(
   xdg-desktop-portal   # e2e global shortcuts: the real portal frontend
   python3-dbus python3-gi  # e2e global shortcuts: the stand-in portal backend
   mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
-  wine wine64          # runs the Windows build's tests and benchmark ...
-  wine32:i386          # ... a 32-bit program, in a 32-bit Wine prefix
+  wine wine64          # runs the Windows build's tests and benchmark
   googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
 
+# runs_i386: can this kernel start a 32-bit x86 program? Some run 64-bit code
+# only (IA-32 emulation off): there wine32 cannot start, and once installed
+# its loader would take the `wine` command from wine64. The probe is the
+# smallest static i386 program (exit(0) by int 0x80). SB_RUNS_I386=yes|no
+# answers without it.
+runs_i386() {
+  case ${SB_RUNS_I386:-} in yes) return 0 ;; no) return 1 ;; esac
+  local probe ok=1
+  probe=$(mktemp) || return 1
+  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\135\000\000\000\135\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\061\333\315\200' >"$probe"
+  chmod +x "$probe" && "$probe" 2>/dev/null && ok=0
+  rm -f "$probe"
+  return $ok
+}
+
 case ${1:-all} in
   board) PACKAGES=("${BOARD[@]}") ;;
-  all) PACKAGES=("${BOARD[@]}" "${TESTS[@]}") ;;
+  all)
+    PACKAGES=("${BOARD[@]}" "${TESTS[@]}")
+    # The 32-bit Windows program's tests run under 32-bit Wine where the
+    # kernel can start it; elsewhere test.sh tests an x86-64 build.
+    if runs_i386; then
+      PACKAGES+=(wine32:i386)
+    else
+      echo "install-deps: this kernel runs no 32-bit x86 programs: wine32:i386 left out"
+    fi
+    ;;
   *) fail "unknown set '$1' (use board or all)" ;;
 esac
 

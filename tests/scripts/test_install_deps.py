@@ -91,7 +91,9 @@ class InstallDeps(unittest.TestCase):
                 f.write(text)
             os.chmod(path, 0o755)
         self.board = script_packages("BOARD") or script_packages("PACKAGES")
-        self.all = self.board + script_packages("TESTS")
+        # The "all" set as asked on a kernel that runs 32-bit x86 programs,
+        # which run_script pretends unless told otherwise.
+        self.all = self.board + script_packages("TESTS") + ["wine32:i386"]
 
     def tearDown(self):
         self.dir.cleanup()
@@ -102,7 +104,8 @@ class InstallDeps(unittest.TestCase):
         with open(os.path.join(self.stub, "foreign"), "w") as f:
             f.write("".join(a + "\n" for a in foreign))
         open(os.path.join(self.stub, "log"), "w").close()
-        full = {"PATH": self.stub + ":/usr/bin:/bin", "STUB": self.stub, "HOME": self.stub}
+        full = {"PATH": self.stub + ":/usr/bin:/bin", "STUB": self.stub, "HOME": self.stub,
+                "SB_RUNS_I386": "yes"}
         full.update(env)
         proc = subprocess.run(["bash", SCRIPT, *args], env=full, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=60)
@@ -214,6 +217,13 @@ class InstallDeps(unittest.TestCase):
                 wanted = self.board if kind == "board" else (
                     native if installed else self.all)
                 self.assertEqual(self.installed_by(log), wanted)
+
+    def test_no_32_bit_wine_where_the_kernel_runs_no_32_bit_programs(self):
+        proc, log = self.run_script([], foreign=[], SB_RUNS_I386="no")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertIn("wine32:i386 left out", proc.stdout)
+        self.assertFalse(any(line.startswith("dpkg") for line in log))
+        self.assertEqual(self.installed_by(log), self.all[:-1])
 
     def test_sudo_adds_the_architecture_when_not_root(self):
         proc, log = self.run_script([], FAKE_UID="1000", foreign=[])
