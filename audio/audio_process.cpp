@@ -13,6 +13,7 @@ namespace {
 // destroyed, so detached hotkey threads can use it until the process ends.
 LibraryEngine* g_engine = nullptr;
 ProgramFolders* g_folders = nullptr;
+Platform* g_platform = nullptr;
 
 [[noreturn]] void unregistered() {
   std::fputs("audio engine used before register_engine_binding\n", stderr);
@@ -21,10 +22,22 @@ ProgramFolders* g_folders = nullptr;
 
 }  // namespace
 
-void register_engine_binding(ProgramFolders folders, FatalHandler on_fatal) {
+void register_engine_binding(Platform& platform, ProgramFolders folders, FatalHandler on_fatal) {
   if (g_engine) return;
+  g_platform = &platform;
   g_folders = new ProgramFolders(std::move(folders));
-  g_engine = new LibraryEngine(g_folders->engine_dir, std::move(on_fatal));
+  g_engine = new LibraryEngine(platform, g_folders->engine_dir, std::move(on_fatal));
+}
+
+void load_engine_from(const std::filesystem::path& engine_dir) {
+  if (!g_engine) unregistered();
+  g_folders->engine_dir = engine_dir;
+  g_engine->load_from(engine_dir);
+}
+
+Platform& process_platform() {
+  if (!g_platform) unregistered();
+  return *g_platform;
 }
 
 EngineApi& process_engine() {
@@ -49,13 +62,14 @@ const ProgramFolders& program_folders() {
   return *g_folders;
 }
 
-void switch_output_device(DeviceListPort& list, void* window) {
+Status switch_output_device(DeviceListPort& list, void* window) {
   const auto& settings_file = program_folders().settings_file;
   // A per-user settings folder may not exist yet; beside the executable this
   // finds the folder there and does nothing.
-  std::error_code ec;
-  std::filesystem::create_directories(settings_file.parent_path(), ec);
-  OutputDeviceSelector(process_engine(), list, settings_file, window).switch_output_device();
+  if (Status made = process_platform().create_directories(settings_file.parent_path()); !made.ok())
+    return made;
+  return OutputDeviceSelector(process_engine(), process_platform(), list, settings_file, window)
+      .switch_output_device();
 }
 
 void release_engine() { process_engine().Free(); }

@@ -10,7 +10,8 @@
 // fatal handler with code 0 and
 //   无法找到指定DLL库文件“bass.dll”中的输出命令“<function name>”
 // The program's handler never returns. Should a handler return anyway, the
-// call fails by its result (0) without calling anything.
+// call fails by its result (0) without calling anything. The reasons the
+// system gave for each failed load go to stderr first.
 //
 // Thread rules: every method may be called from any thread at the same time;
 // binding happens once per function. The fatal handler is called without any
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "audio/engine_api.h"
+#include "platform/platform.h"
 
 namespace sb {
 
@@ -35,7 +37,12 @@ std::string engine_binding_message(std::string_view library, std::string_view fu
 
 class LibraryEngine final : public EngineApi {
  public:
-  LibraryEngine(std::filesystem::path directory, FatalHandler on_fatal);
+  // The library is loaded through `platform`, which must outlive the engine.
+  LibraryEngine(Platform& platform, std::filesystem::path directory, FatalHandler on_fatal);
+
+  // Loads from `directory` instead: deployment moved the library to a
+  // per-user folder. Has no effect once the library is loaded.
+  void load_from(std::filesystem::path directory);
 
   std::int32_t GetDeviceInfo(std::uint32_t device, DeviceInfo* info) override;
   std::int32_t Init(std::int32_t device, std::uint32_t freq, std::uint32_t flags, void* window,
@@ -58,10 +65,12 @@ class LibraryEngine final : public EngineApi {
   template <class Fn>
   Fn bound(Function f) { return reinterpret_cast<Fn>(resolve(f)); }
   void* resolve(Function f);
+  void* load();  // with load_mutex_ held
 
-  const std::filesystem::path directory_;
+  Platform& platform_;
   const FatalHandler on_fatal_;
   std::mutex load_mutex_;
+  std::filesystem::path directory_;  // guarded by load_mutex_
   void* library_ = nullptr;  // guarded by load_mutex_
   std::array<std::atomic<void*>, kFunctionCount> functions_{};
 };

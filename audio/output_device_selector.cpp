@@ -24,9 +24,14 @@ std::int32_t parse_device_number(std::string_view text) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-OutputDeviceSelector::OutputDeviceSelector(EngineApi& engine, DeviceListPort& list,
+OutputDeviceSelector::OutputDeviceSelector(EngineApi& engine, Platform& platform,
+                                           DeviceListPort& list,
                                            std::filesystem::path settings_file, void* window)
-    : engine_(engine), list_(list), settings_file_(std::move(settings_file)), window_(window) {}
+    : engine_(engine),
+      platform_(platform),
+      list_(list),
+      settings_file_(std::move(settings_file)),
+      window_(window) {}
 
 void OutputDeviceSelector::init_engine(std::int32_t device) {
   engine_.Init(device, kOutputRate, 0, window_, nullptr);
@@ -56,11 +61,12 @@ void OutputDeviceSelector::open_output_device() {
   list_.set_current_item(static_cast<int>(std::max<std::int64_t>(position, -1)));
 }
 
-void OutputDeviceSelector::switch_output_device() {
+Status OutputDeviceSelector::switch_output_device() {
   engine_.Free();
   init_engine(list_.current_value().value_or(kDefaultDevice));
   const int stored = list_.current_value().value_or(kDefaultDevice);
-  write_profile_string(settings_file_, kSettingsSection, kDeviceKey, std::to_string(stored));
+  return write_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey,
+                              std::to_string(stored));
 }
 
 }  // namespace sb

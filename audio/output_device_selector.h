@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "audio/engine_api.h"
+#include "platform/platform.h"
 
 namespace sb {
 
@@ -36,9 +37,9 @@ std::int32_t parse_device_number(std::string_view text);
 
 class OutputDeviceSelector {
  public:
-  // settings_file: the full path of 配置.ini. window: the handle passed to
-  // the engine's Init.
-  OutputDeviceSelector(EngineApi& engine, DeviceListPort& list,
+  // settings_file: the full path of 配置.ini, written through `platform`.
+  // window: the handle passed to the engine's Init.
+  OutputDeviceSelector(EngineApi& engine, Platform& platform, DeviceListPort& list,
                        std::filesystem::path settings_file, void* window);
 
   // Asks the engine for devices 1 to 128, never stopping early, and adds an
@@ -51,13 +52,15 @@ class OutputDeviceSelector {
   void open_output_device();
   // The list's item-selected handler: frees the engine, opens the current
   // item's device (-1 with none selected) and stores that number — every
-  // time, even when it is the device already open.
-  void switch_output_device();
+  // time, even when it is the device already open. The Status says why the
+  // number could not be stored.
+  Status switch_output_device();
 
  private:
   void init_engine(std::int32_t device);
 
   EngineApi& engine_;
+  Platform& platform_;
   DeviceListPort& list_;
   const std::filesystem::path settings_file_;
   void* const window_;

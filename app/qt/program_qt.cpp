@@ -15,6 +15,7 @@
 #include "app/hotkey_wiring.h"
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
+#include "platform/platform.h"
 #include "ui/decorations/decorations.h"
 #include "ui/qt/main_window.h"
 #include "ui/shell/shell.h"
@@ -54,13 +55,26 @@ struct Program {
   std::unique_ptr<QtUiHandOver> hand_over;
   std::unique_ptr<Shell> shell;
   std::unique_ptr<WindowNotice> notice;
+  // The notice line's two sources: a device pick that could not be saved
+  // speaks over the hotkeys' word until a pick is saved again.
+  HotkeyNotice hotkeys_said;
+  PickNotice pick_said;
   TrayIcon* tray = nullptr;
   Decorations* decorations = nullptr;
 
   void* window_handle() const { return reinterpret_cast<void*>(window->winId()); }
 
   FormHandlers handlers() {
-    return board_handlers(*decorations, [this] { switch_output_device(*devices, window_handle()); });
+    return board_handlers(*decorations, [this] {
+      pick_said = pick_output_device(*devices, window_handle());
+      show_notice();
+    });
+  }
+
+  void show_notice() {
+    const bool pick = !pick_said.line.empty();
+    notice->show(QString::fromStdString(pick ? pick_said.line : hotkeys_said.line),
+                 QString::fromStdString(pick ? pick_said.details : hotkeys_said.details));
   }
 };
 
@@ -70,8 +84,9 @@ class WindowCreationSteps final : public CreationSteps {
 
   void register_hotkeys() override {
     register_program_hotkeys();
-    watch_hotkey_notice([notice = p_.notice.get()](const HotkeyNotice& said) {
-      notice->show(QString::fromStdString(said.line), QString::fromStdString(said.details));
+    watch_hotkey_notice([program = &p_](const HotkeyNotice& said) {
+      program->hotkeys_said = said;
+      program->show_notice();
     });
   }
   void apply_visual_style() override { p_.window->apply_visual_style(); }
@@ -105,7 +120,7 @@ void run_program(int argc, char** argv) {
   static QtFatalBox fatal_box;
   install_fatal_box(&fatal_box);
 
-  start_board_process();
+  start_board_process(Platform::system());
 
   program->decorations = new Decorations();
   MainWindow& window = load_main_window<MainWindow>(program->handlers());

@@ -17,6 +17,7 @@
 #include "app/win32/fatal_box_win32.h"
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
+#include "platform/platform.h"
 #include "ui/shell/shell.h"
 #include "ui/decorations/decorations.h"
 #include "ui/win32/main_window.h"
@@ -43,7 +44,9 @@ struct Program {
   void* window_handle() const { return window->hwnd(); }
 
   FormHandlers handlers() {
-    return board_handlers(*decorations, [this] { switch_output_device(*devices, window_handle()); });
+    // The Win32 window has no notice line: the reason goes to stderr.
+    return board_handlers(*decorations,
+                          [this] { (void)pick_output_device(*devices, window_handle()); });
   }
 };
 
@@ -80,7 +83,7 @@ void run_program(int, char**) {
   install_fatal_box(&fatal_box);
 
   auto* program = new Program;  // never destroyed, see Program
-  start_board_process();
+  start_board_process(Platform::system());
 
   program->decorations = new Decorations();
   MainWindow& window = load_main_window<MainWindow>(program->handlers());

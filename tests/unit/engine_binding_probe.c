@@ -1,8 +1,8 @@
-/* A stand-in engine library for the binding tests. Each function answers
- * with a value built from its arguments, so a test sees that the right
- * function was bound and every argument arrived. Built twice: complete, and
- * without BASS_StreamFree. */
-#define SB_ENGINE_BUILDING 1
+/* A stand-in engine for the binding tests, linked into the test and offered
+ * as a library by the fake platform. Each function answers with a value
+ * built from its arguments, so a test sees that the right function was
+ * bound and every argument arrived. Declared by the engine's own header, so
+ * that they follow its calling convention. */
 #include "engine/engine_exports.h"
 
 static const char kProbeName[] = "探针设备";
@@ -33,6 +33,4 @@ int32_t BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib, float value) 
 
 int32_t BASS_ChannelStop(uint32_t handle) { return (int32_t)handle + 1; }
 
-#ifndef PROBE_WITHOUT_STREAM_FREE
 int32_t BASS_StreamFree(uint32_t handle) { return (int32_t)handle + 2; }
-#endif
