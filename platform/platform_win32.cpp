@@ -28,10 +28,12 @@ std::filesystem::path known_folder(const KNOWNFOLDERID& id, const wchar_t* varia
     folder = std::filesystem::path(path);
   ::CoTaskMemFree(path);
   if (folder.is_absolute()) return folder;
-  wchar_t buffer[32768];
-  const DWORD n = ::GetEnvironmentVariableW(variable, buffer, 32768);
-  if (n == 0 || n >= 32768) return {};
-  folder = std::filesystem::path(std::wstring(buffer, n));
+  std::wstring buffer(32768, L'\0');
+  const DWORD n =
+      ::GetEnvironmentVariableW(variable, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (n == 0 || n >= buffer.size()) return {};
+  buffer.resize(n);
+  folder = std::filesystem::path(buffer);
   return folder.is_absolute() ? folder : std::filesystem::path();
 }
 

@@ -64,8 +64,8 @@ TEST(Win32AtomicFile, ReplacedFileKeepsItsAttributesAndAnExistingOneIsNeverRepla
 
   const Status refused = write_via_temporary(file, bytes_of("other"), commit_if_absent);
   EXPECT_FALSE(refused.ok());
-  EXPECT_TRUE(refused.code == ERROR_ALREADY_EXISTS || refused.code == ERROR_FILE_EXISTS)
-      << refused.message();
+  const auto code = static_cast<DWORD>(refused.code);
+  EXPECT_TRUE(code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) << refused.message();
   EXPECT_EQ(read_file(file), "new");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"配置.ini"});
 }
