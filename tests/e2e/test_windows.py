@@ -157,9 +157,15 @@ class WindowsBoardTest(harness.E2ETestCase):
         self.assertIn("[设置]".encode("gbk"), data)
         self.close(prog, win)
 
+        self.restart_and_hear_one_sink(lambda: self.start(folder))
+
+    def restart_and_hear_one_sink(self, start):
+        """Starts the board by `start()` (a (program, window) pair), clicks
+        按钮1 and checks the clip is heard on exactly one sink: the stored
+        device's."""
         recs = {sink: self.env.record(sink) for sink in self.env.sinks}
         try:
-            prog, win = self.start(folder)
+            prog, win = start()
             marks = {sink: r.now() for sink, r in recs.items()}
             win.click(*BUTTON_1)
             heard = harness.wait_until(
@@ -230,23 +236,12 @@ class WindowsBoardTest(harness.E2ETestCase):
             10, "通道=3 in AppData\\Roaming\\qinglan-soundboard\\配置.ini, in code page 936")
         self.close(prog, win)
 
-        recs = {sink: self.env.record(sink) for sink in self.env.sinks}
-        try:
-            prog = self.start_program(exe, copy=False)
-            win = prog.wait_window(title=TITLE, timeout=60)
-            win.wait_viewable()
-            marks = {sink: r.now() for sink, r in recs.items()}
-            win.click(*BUTTON_1)
-            heard = harness.wait_until(
-                lambda: [s for s, r in recs.items() if r.peak_level(marks[s], r.now()) > 0.02],
-                20, "the clip on a sink")
-            time.sleep(1.0)
-            loud = [s for s, r in recs.items() if r.peak_level(marks[s], r.now()) > QUIET]
-            self.assertEqual(loud, heard[:1], "the clip reached more than one sink")
-            self.close(prog, win)
-        finally:
-            for r in recs.values():
-                r.stop()
+        def start_again():
+            again = self.start_program(exe, copy=False)
+            again_win = again.wait_window(title=TITLE, timeout=60)
+            again_win.wait_viewable()
+            return again, again_win
+        self.restart_and_hear_one_sink(start_again)
         self.assertEqual(read_bytes(settings), expected)
         self.assertTrue(os.path.isfile(engine))
         self.assertEqual(os.listdir(folder), [os.path.basename(exe)],
