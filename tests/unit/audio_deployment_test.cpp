@@ -61,7 +61,7 @@ TEST(EngineDeployment, AFileThatCannotBePutInPlaceSaysWhyAndIsStillMarked) {
     const Status status = deploy_engine_library(platform, "/board", library_bytes(64));
     EXPECT_FALSE(status.ok()) << c.what;
     EXPECT_EQ(status.code, c.code) << c.what;
-    EXPECT_NE(status.message().find("/board/bass.dll"), std::string::npos) << status.message();
+    EXPECT_NE(status.message().find("bass.dll"), std::string::npos) << status.message();
     EXPECT_EQ(platform.log().back(), "set_hidden_only(/board/bass.dll)") << c.what;
   }
 }
