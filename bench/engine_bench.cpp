@@ -1,6 +1,7 @@
 // Engine figures: stream creation against clip size, play to first sample in
 // the device callback, the callback's longest block under a stress run of
-// many threads, and decoding cost through the engine's mixer against bare
+// many threads, calls while the sound system is slow to open or close the
+// device, and decoding cost through the engine's mixer against bare
 // pipelines on the same bytes (libmpg123 alone, libmpg123 resampling by
 // itself, and libmpg123 with each conversion library), plus the quality of
 // each conversion library on pure tones. Clips are the board's own, read
@@ -410,6 +411,85 @@ void BM_CallbackUnderStress(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CallbackUnderStress)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- Calls while the sound system is slow to open or close -----------------
+
+// A play of another stream and a volume change while the device thread is
+// inside an open (1.5 s) or a close (1 s) made slow through the backend's
+// hooks, as a suspended sink, a Bluetooth output or a restarting sound
+// server makes them; another thread plays meanwhile, as a hotkey does.
+// Arg 0 is the floor: the same calls around an open that takes no extra
+// time. Reports the longest of each call over the iterations.
+void BM_CallsWhileDeviceSlow(benchmark::State& state) {
+  enum Slow { none, open, close };
+  const auto slow = static_cast<Slow>(state.range(0));
+#ifdef _WIN32
+  ::_putenv_s("SDL_AUDIODRIVER", "dummy");
+  ::_putenv_s("SB_ENGINE_REST_MS", "0");
+#else
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::setenv("SB_ENGINE_REST_MS", "0", 1);
+#endif
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  auto wait_until = [](const std::atomic<bool>& flag, std::chrono::milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    while (!flag.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  };
+  const auto& bytes = clip(17);
+  double play_other = 0;
+  double volume = 0;
+  double play_elsewhere = 0;
+  for (auto _ : state) {
+    std::atomic<bool> rested{false};
+    std::atomic<bool> busy{false};  // the device thread is opening or closing
+    sb::engine::SdlDeviceHooks hooks;
+    hooks.before_reopen = [&] {
+      busy.store(true);
+      if (slow == open) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    };
+    hooks.before_rest = [&] {
+      rested.store(true);
+      if (slow != close) return;
+      busy.store(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    };
+    auto backend = sb::engine::make_sdl_backend(hooks);
+    Engine engine(*backend);
+    if (engine.init(-1, 44100) == 0) {
+      state.SkipWithError("no output device");
+      return;
+    }
+    auto create = [&] { return engine.create_stream(1, bytes.data(), 0, bytes.size(), 0); };
+    const uint32_t a = create();
+    const uint32_t b = create();
+    const uint32_t c = create();
+    wait_until(rested, std::chrono::seconds(10));
+    if (slow != close) engine.play(a, 1);  // wakes the resting device: it opens
+    wait_until(busy, std::chrono::seconds(10));
+    std::atomic<bool> played{false};
+    std::thread player([&] {
+      const auto t0 = Clock::now();
+      engine.play(b, 1);
+      play_elsewhere = std::max(play_elsewhere, ms(Clock::now() - t0));
+      played.store(true);
+    });
+    wait_until(played, std::chrono::milliseconds(100));
+    auto t0 = Clock::now();
+    engine.set_attribute(a, SB_ENGINE_ATTRIB_VOLUME, 0.5f);
+    volume = std::max(volume, ms(Clock::now() - t0));
+    t0 = Clock::now();
+    engine.play(c, 1);
+    play_other = std::max(play_other, ms(Clock::now() - t0));
+    player.join();
+    engine.free();
+  }
+  state.counters["play_other_ms"] = play_other;
+  state.counters["volume_ms"] = volume;
+  state.counters["play_elsewhere_ms"] = play_elsewhere;
+}
+BENCHMARK(BM_CallsWhileDeviceSlow)->ArgName("slow")->Arg(0)->Arg(1)->Arg(2)->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // --- Decoding cost: the engine's mixer path against bare pipelines ---------
 

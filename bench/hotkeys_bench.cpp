@@ -1,6 +1,8 @@
 // Hotkey costs: one poll tick with the X11 sampler (needs a display, e.g.
 // `xvfb-run -a`), and the delay from a key going down to its action starting
-// on its thread, with a fake keyboard and with real X key events (XTest).
+// on its thread, with a fake keyboard, with real X key events (XTest) sampled
+// by the ticks, and with the program's watched connection, where the key
+// event itself samples.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include "hotkeys/hotkey_registry.h"
 #include "hotkeys/linux/qt_timer_starter.h"
 #include "hotkeys/linux/x11_sampler.h"
+#include "hotkeys/linux/x11_watched_sampler.h"
 
 // Last: Xlib defines Bool, Status and others that Qt headers also use.
 #include <X11/Xlib.h>
@@ -162,6 +165,36 @@ void BM_KeyDownToActionX11(benchmark::State& state) {
   XCloseDisplay(keyboard);
 }
 BENCHMARK(BM_KeyDownToActionX11)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// As the program runs it: the connection watched by the event loop, a raw key
+// event sampling at once, no ticks at rest. Timed from just before the press
+// is sent, as the action may start before the press's XSync returns.
+void BM_KeyDownToActionX11Watched(benchmark::State& state) {
+  std::string why;
+  auto opened = X11Sampler::open(nullptr, why);
+  Display* keyboard = XOpenDisplay(nullptr);
+  if (!opened || keyboard == nullptr || !opened->listens_to_key_events()) {
+    state.SkipWithError(("needs an X display with XInput 2.1: " + why).c_str());
+    if (keyboard != nullptr) XCloseDisplay(keyboard);
+    return;
+  }
+  X11WatchedSampler sampler(std::move(opened));
+  const KeyCode f5 = XKeysymToKeycode(keyboard, XK_F5);
+  measure_latency(
+      state, sampler,
+      [&] {
+        const auto sent = Clock::now();
+        XTestFakeKeyEvent(keyboard, f5, True, CurrentTime);
+        XSync(keyboard, False);
+        return sent;
+      },
+      [&] {
+        XTestFakeKeyEvent(keyboard, f5, False, CurrentTime);
+        XSync(keyboard, False);
+      });
+  XCloseDisplay(keyboard);
+}
+BENCHMARK(BM_KeyDownToActionX11Watched)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sb

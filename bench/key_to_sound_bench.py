@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Key press to sound, as a listener hears it, in the end-to-end desktop
-(Xvfb, openbox, trayer, PulseAudio null sinks): the board against sxhkd
-running paplay on the same clip decoded to WAV, in the same run.
+(Xvfb, openbox, trayer, PulseAudio null sinks): the board against the floor
+(floor_player: a playback stream kept open with a 10 ms target length and fed
+silence, the keyboard sampled every 1 ms, the clip's PCM written on the key's
+down edge) and against sxhkd running paplay, all on the same clip decoded to
+WAV, in the same run.
 
 key_sound_probe presses the key through XTest and finds the onset (the first
 sample above -50 dBFS) in the default sink's monitor, read in 2 ms fragments
@@ -15,8 +18,9 @@ header start with 1105 samples of encoder and decoder delay (100 ms at the
 11,025 Hz of F9's clip), the same for both players.
 
 Usage: python3 bench/key_to_sound_bench.py [BUILD_BIN_DIR]   (default build/bin)
-Needs the qinglan_soundboard and key_sound_probe targets, sxhkd and paplay.
-Target: board / sxhkd+paplay <= 1.0 for each key.
+Needs the qinglan_soundboard, key_sound_probe and floor_player targets, sxhkd
+and paplay. Targets for each key: board / floor <= 1.10, board / sxhkd+paplay
+<= 1.0.
 """
 
 import ctypes
@@ -111,9 +115,10 @@ def median(values):
 
 
 def main():
-    probe_exe = os.path.join(harness.bin_dir(), "key_sound_probe")
-    if not os.path.isfile(probe_exe):
-        sys.exit("build the key_sound_probe target first (%s; needs libpulse-dev)" % probe_exe)
+    for exe in ("key_sound_probe", "floor_player"):
+        path = os.path.join(harness.bin_dir(), exe)
+        if not os.path.isfile(path):
+            sys.exit("build the %s target first (%s; needs libpulse-dev)" % (exe, path))
     for tool in ("sxhkd", "paplay"):
         if not shutil.which(tool):
             sys.exit("%s is missing: bash scripts/install-deps.sh all" % tool)
@@ -129,6 +134,13 @@ def main():
             board = measure(env, key)
             prog.stop()
 
+            floor_exe = os.path.join(harness.bin_dir(), "floor_player")
+            player = env.spawn("floor-%s" % key, [floor_exe, "--wav", wav, "--key", key,
+                                                  "--stop-key", STOP_KEY])
+            floor = measure(env, key)
+            player.terminate()
+            player.wait(10)
+
             # The peer: a hotkey daemon that starts a player per press. F4
             # ends that player by the pid its shell wrote down.
             pidfile = os.path.join(env.root, "paplay.pid")
@@ -140,14 +152,16 @@ def main():
             peer = measure(env, key)
             daemon.terminate()
             daemon.wait(10)
-            results.append((key, button, board, peer))
+            results.append((key, button, board, floor, peer))
 
         print("key to sound at the sink monitor, median of %d presses (onset above -50 dBFS):" % PRESSES)
-        for key, button, board, peer in results:
-            b, p = median(board), median(peer)
-            print("  %s (按钮%d): board %.1f ms, sxhkd + paplay %.1f ms, ratio %.2f (target 1.0), "
-                  "difference %+.1f ms" % (key, button, b, p, b / p, b - p))
+        for key, button, board, floor, peer in results:
+            b, f, p = median(board), median(floor), median(peer)
+            print("  %s (按钮%d): board %.1f ms, floor %.1f ms, sxhkd + paplay %.1f ms; "
+                  "board/floor %.2f (target 1.10), board/peer %.2f (target 1.0), "
+                  "board - floor %+.1f ms" % (key, button, b, f, p, b / f, b / p, b - f))
             print("      board %s" % " ".join("%.0f" % d for d in board))
+            print("      floor %s" % " ".join("%.0f" % d for d in floor))
             print("      peer  %s" % " ".join("%.0f" % d for d in peer))
 
 

@@ -1,5 +1,6 @@
 #include "hotkeys/hotkey_registry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -46,9 +47,14 @@ std::int32_t HotkeyRegistry::register_hotkey(HotkeyHandler handler, std::int32_t
   if (id == kFirstId && !timer_started_) {
     timer_started_ = true;
     const int period = period_ms > 0 ? period_ms : kDefaultPeriodMs;
-    // The window stays silent about it (the buttons still work); stderr says why.
-    if (!timer_.start(period, [this] { poll_hotkeys(); }))
+    // The window stays silent about a timer that cannot be made (the buttons
+    // still work); stderr says why. Without the ticks no hotkey fires, so a
+    // change must not poll either.
+    if (timer_.start(period, [this] { poll_hotkeys(); })) {
+      sampler_.watch_changes([this] { poll_hotkeys(); });
+    } else {
       std::fputs("hotkeys: the polling timer could not be started, so no key works\n", stderr);
+    }
   }
   return id;
 }
@@ -76,6 +82,19 @@ void HotkeyRegistry::poll_hotkeys() {
     if (entry.handler && !threads_.start(entry.handler, entry.id))
       std::fprintf(stderr, "hotkeys: no thread could be started for hotkey %d; the press is lost\n",
                    static_cast<int>(entry.id));
+  }
+
+  if (!timer_started_) return;
+  // A key held or an entry latched needs ticks: the release must be seen by
+  // one, whether or not the source reports it.
+  bool busy = std::any_of(entries_.begin(), entries_.end(),
+                          [](const HotkeyEntry& e) { return e.latched; });
+  for (std::size_t code = 1; !busy && code < snapshot.size(); ++code) busy = key_down(snapshot[code]);
+  if (!busy && !paused_ && sampler_.reports_changes()) {
+    paused_ = timer_.pause();
+  } else if (paused_ && (busy || !sampler_.reports_changes())) {
+    paused_ = false;
+    timer_.resume();
   }
 }
 

@@ -41,19 +41,23 @@ class HotkeyRegistry {
   // key code or second key outside 0..255, which no snapshot holds).
   // The same key, modifiers and second key again replace the handler of the
   // existing entry and keep its id and latch. The first entry starts the
-  // polling timer with `period_ms` (10 ms when 0 or below); later periods are
-  // ignored and the timer is never started again.
+  // polling timer with `period_ms` (10 ms when 0 or below) and listens to the
+  // sampler's changes; later periods are ignored and the timer is never
+  // started again.
   std::int32_t register_hotkey(HotkeyHandler handler, std::int32_t key_code,
                                std::int32_t modifiers = 0, std::int32_t second_key = 0,
                                std::int32_t period_ms = 0);
 
   // One tick: sample the keyboard once, then walk the table in order, firing
   // each entry on a new thread as its key goes down. Fired threads start in
-  // table order; the tick never waits for them.
+  // table order; the tick never waits for them. Then pauses the timer when
+  // all is quiet and the sampler reports changes, or resumes it.
   void poll_hotkeys();
 
   const std::vector<HotkeyEntry>& entries() const { return entries_; }
   bool timer_started() const { return timer_started_; }
+  // False while the ticks are paused at rest.
+  bool ticking() const { return timer_started_ && !paused_; }
 
   // Releases every entry (the exit clean-up). The timer is not touched: a
   // later tick walks an empty table.
@@ -65,6 +69,7 @@ class HotkeyRegistry {
   ThreadStarter& threads_;
   std::vector<HotkeyEntry> entries_;
   bool timer_started_ = false;
+  bool paused_ = false;
 };
 
 // The modifier set held in `snapshot`: Alt 18, Ctrl 17, Shift 16 and the left

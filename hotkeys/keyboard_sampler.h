@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace sb {
 
@@ -24,6 +25,15 @@ class KeyboardSampler {
   // Called on the UI thread only; never blocks for long and never fails:
   // a backend that loses its keyboard reports every key up.
   virtual void sample(KeyStateSnapshot& out) = 0;
+
+  // Sources that hear of every change of the keyboard (a key event, a signal,
+  // a readable device) call `on_change` after each one, on the UI thread
+  // from its event loop and never from inside sample(); the caller may
+  // sample at once. A second call replaces the first listener.
+  virtual void watch_changes(std::function<void()> on_change) { (void)on_change; }
+  // True while every change reaches the listener, so that sampling may stop
+  // while no key is down. False (the default): only sampling sees a change.
+  virtual bool reports_changes() const { return false; }
 };
 
 // Reports every key up: the board without a usable keyboard source still
@@ -31,6 +41,8 @@ class KeyboardSampler {
 class NoKeyboardSampler final : public KeyboardSampler {
  public:
   void sample(KeyStateSnapshot& out) override { out.fill(0); }
+  // Nothing ever changes, so nothing goes unreported.
+  bool reports_changes() const override { return true; }
 };
 
 }  // namespace sb

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "converter.h"
 
@@ -27,27 +28,24 @@ void widen_in_place(float* out, std::size_t frames) noexcept {
   }
 }
 
-// Same rate: only the channels change, or nothing does.
-class ChannelsOnly final : public Converter {
+// Same rate: the stereo input as it is.
+class Unchanged final : public Converter {
  public:
-  explicit ChannelsOnly(int channels) : channels_(channels) {}
   std::size_t max_output(std::size_t in_frames) const noexcept override { return in_frames; }
-  std::size_t convert(const float* in, std::size_t in_frames, float* out) noexcept override {
-    std::copy(in, in + in_frames * static_cast<std::size_t>(channels_), out);
-    if (channels_ == 1) widen_in_place(out, in_frames);
+  std::size_t convert(const float* in, std::size_t in_frames, bool, float* out) noexcept override {
+    std::copy(in, in + 2 * in_frames, out);
     return in_frames;
   }
   std::size_t drain(float*, std::size_t) noexcept override { return 0; }
   void reset() noexcept override {}
-
- private:
-  int channels_;
 };
 
 class Syn123Converter final : public Converter {
  public:
+  // Throws std::bad_alloc.
   Syn123Converter(syn123_handle* handle, long in_rate, int channels, long out_rate)
-      : handle_(handle), in_rate_(in_rate), out_rate_(out_rate), channels_(channels) {}
+      : handle_(handle), in_rate_(in_rate), out_rate_(out_rate), channels_(channels),
+        one_channel_(channels == 1 ? kMaxInFrames : 0) {}
   ~Syn123Converter() override { syn123_del(handle_); }
 
   bool setup() noexcept {
@@ -58,11 +56,19 @@ class Syn123Converter final : public Converter {
   std::size_t max_output(std::size_t in_frames) const noexcept override {
     return syn123_resample_count(in_rate_, out_rate_, in_frames);
   }
-  std::size_t convert(const float* in, std::size_t in_frames, float* out) noexcept override {
-    if (in_frames == 0) return 0;
-    // libsyn123 takes the input as writable but only reads it.
-    const std::size_t made = syn123_resample(handle_, out, const_cast<float*>(in), in_frames);
-    if (channels_ == 1) widen_in_place(out, made);
+  std::size_t convert(const float* in, std::size_t in_frames, bool mono,
+                      float* out) noexcept override {
+    if (in_frames == 0 || in_frames > kMaxInFrames) return 0;
+    if (channels_ == 2) {
+      // libsyn123 takes the input as writable but only reads it.
+      return syn123_resample(handle_, out, const_cast<float*>(in), in_frames);
+    }
+    float* one = one_channel_.data();
+    for (std::size_t i = 0; i < in_frames; ++i) {
+      one[i] = mono ? in[2 * i] : 0.5f * (in[2 * i] + in[2 * i + 1]);
+    }
+    const std::size_t made = syn123_resample(handle_, out, one, in_frames);
+    widen_in_place(out, made);
     return made;
   }
   // No look-ahead: every call already gave all its output.
@@ -79,18 +85,20 @@ class Syn123Converter final : public Converter {
   long in_rate_;
   long out_rate_;
   int channels_;
+  std::vector<float> one_channel_;  // the channel converted, for a clip that begins mono
 };
 
 }  // namespace
 
 std::unique_ptr<Converter> make_converter(long in_rate, int in_channels, long out_rate) {
   if (in_rate <= 0 || out_rate <= 0 || in_channels < 1 || in_channels > 2) return nullptr;
-  if (in_rate == out_rate) return std::unique_ptr<Converter>(new (std::nothrow) ChannelsOnly(in_channels));
+  if (in_rate == out_rate) return std::unique_ptr<Converter>(new (std::nothrow) Unchanged);
   syn123_handle* handle = syn123_new(out_rate, in_channels, MPG123_ENC_FLOAT_32, 0, nullptr);
   if (handle == nullptr) return nullptr;
-  std::unique_ptr<Syn123Converter> converter(
-      new (std::nothrow) Syn123Converter(handle, in_rate, in_channels, out_rate));
-  if (!converter) {
+  std::unique_ptr<Syn123Converter> converter;
+  try {
+    converter.reset(new Syn123Converter(handle, in_rate, in_channels, out_rate));
+  } catch (...) {
     syn123_del(handle);
     return nullptr;
   }

@@ -25,10 +25,21 @@ Engine::~Engine() {
   delete published_.load();
 }
 
-std::unique_ptr<const Engine::Snapshot> Engine::publish_locked() {
+std::unique_ptr<const Engine::Snapshot> Engine::list_locked(const Stream* leaving,
+                                                            Stream* joining) const {
+  const std::size_t size = streams_.size() + (joining ? 1 : 0) - (leaving ? 1 : 0);
+  if (size == 0) return nullptr;
   auto fresh = std::make_unique<Snapshot>();
-  fresh->reserve(streams_.size());
-  for (const auto& entry : streams_) fresh->push_back(entry.second.get());
+  fresh->reserve(size);
+  for (const auto& entry : streams_) {
+    if (entry.second.get() != leaving) fresh->push_back(entry.second.get());
+  }
+  if (joining) fresh->push_back(joining);
+  return fresh;
+}
+
+std::unique_ptr<const Engine::Snapshot> Engine::publish(
+    std::unique_ptr<const Snapshot> fresh) noexcept {
   return std::unique_ptr<const Snapshot>(published_.exchange(fresh.release()));
 }
 
@@ -124,7 +135,7 @@ int32_t Engine::free() {
     if (!output_) return 0;
     open_ = false;
     streams.swap(streams_);
-    old = publish_locked();
+    old = publish(nullptr);
     output = std::move(output_);
   }
   wait_for_mixer();
@@ -162,12 +173,13 @@ uint32_t Engine::create_stream(int32_t mem, const void* file, uint64_t offset, u
       stream->release();
       return 0;
     }
+    auto fresh = list_locked(nullptr, stream.get());
     do {
       ++last_handle_;
     } while (last_handle_ == 0 || streams_.count(last_handle_) != 0);
-    streams_.emplace(last_handle_, std::move(stream));
+    streams_.emplace(last_handle_, stream);
     handle = last_handle_;
-    old = publish_locked();
+    old = publish(std::move(fresh));
   }
   wait_for_mixer();
   return handle;
@@ -213,9 +225,10 @@ int32_t Engine::free_stream(uint32_t handle) {
     std::lock_guard table(table_mutex_);
     auto it = streams_.find(handle);
     if (handle == 0 || it == streams_.end()) return 0;
+    auto fresh = list_locked(it->second.get(), nullptr);
     stream = std::move(it->second);
     streams_.erase(it);
-    old = publish_locked();
+    old = publish(std::move(fresh));
   }
   wait_for_mixer();
   stream->release();

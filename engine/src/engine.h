@@ -18,9 +18,12 @@
 // Locks of the API calls, always taken in this order and never the other
 // way round; the output thread takes none of them:
 //  - device_mutex_: init, free and device listing. May be held while the
-//    backend opens or closes a device.
+//    backend opens or closes a device (init opens it, free closes it).
 //  - table_mutex_: the handle table, the published list, the open state and
-//    the output. Held only to look up, insert or remove.
+//    the output. Held only to look up, insert or remove, and around the
+//    output's wake(), which never waits for the sound system (an output that
+//    rests closes and reopens its device on its own thread, holding none of
+//    these locks).
 //  - each Stream's own locks (see stream.h).
 // Nothing decodes under the table lock.
 #pragma once
@@ -74,9 +77,15 @@ class Engine final : public Renderer {
   std::shared_ptr<Stream> find(uint32_t handle);
   const char* intern(const std::string& name);
   bool refresh_outputs();
-  // Publishes the table's streams for the mixer; returns the list it
-  // replaces, to be freed after wait_for_mixer(). Under table_mutex_.
-  std::unique_ptr<const Snapshot> publish_locked();
+  // The list the mixer is to see once the table has dropped `leaving` and
+  // taken `joining` (either may be null); nullptr when that is no stream.
+  // The only step of a change that allocates, so it comes before the table
+  // changes: when it throws, the table and the published list still agree.
+  // Under table_mutex_.
+  std::unique_ptr<const Snapshot> list_locked(const Stream* leaving, Stream* joining) const;
+  // Publishes `fresh` for the mixer; returns the list it replaces, to be
+  // freed after wait_for_mixer(). Under table_mutex_.
+  std::unique_ptr<const Snapshot> publish(std::unique_ptr<const Snapshot> fresh) noexcept;
   // Returns once a mix that may have seen the previous list has ended.
   void wait_for_mixer() const;
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "null_output.h"
 
@@ -66,12 +68,15 @@ SDL_AudioDeviceID open_device(const char* name, int rate, Feed& feed) {
 }
 
 // An SDL device that closes itself while nothing plays and opens again when
-// woken. A keeper thread does both, so neither the mixer nor a caller of
-// wake() waits for the sound system.
+// woken. A keeper thread does both, and owns the device while it runs.
+// Opening and closing can take a second or more (a suspended sink, a
+// Bluetooth output, a sound server restarting), so the keeper does them with
+// its lock released: wake() only ever waits for a few instructions, and so
+// neither the mixer nor any caller of the engine waits for the sound system.
 class SdlOutput final : public Output {
  public:
-  SdlOutput(std::string name, int rate, Renderer& renderer)
-      : name_(std::move(name)), rate_(rate), rest_(rest_after()) {
+  SdlOutput(std::string name, int rate, Renderer& renderer, SdlDeviceHooks hooks)
+      : name_(std::move(name)), rate_(rate), rest_(rest_after()), hooks_(std::move(hooks)) {
     feed_.renderer = &renderer;
   }
   ~SdlOutput() override {
@@ -112,9 +117,12 @@ class SdlOutput final : public Output {
         changed_.wait(lock, [this] { return stopping_ || woken_; });
         if (stopping_) break;
         woken_ = false;
+        lock.unlock();
+        if (hooks_.before_reopen) hooks_.before_reopen();
         // A device that fails to open again (unplugged) stays closed until
         // the next wake: nothing is heard, as when it fails while open.
         id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, feed_);
+        lock.lock();
         quiet_since = clock::now();
         continue;
       }
@@ -126,9 +134,12 @@ class SdlOutput final : public Output {
         seen_busy = busy;
         quiet_since = clock::now();
       } else if (clock::now() - quiet_since >= rest_) {
-        // A wake() meanwhile waits for the lock and then reopens.
+        lock.unlock();
+        if (hooks_.before_rest) hooks_.before_rest();
         SDL_CloseAudioDevice(id_);
         id_ = 0;
+        // A wake() meanwhile left woken_ set: the next turn opens again.
+        lock.lock();
       }
     }
   }
@@ -136,17 +147,20 @@ class SdlOutput final : public Output {
   std::string name_;  // empty: the system's default output
   int rate_;
   std::chrono::milliseconds rest_;
+  SdlDeviceHooks hooks_;
   Feed feed_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards stopping_ and woken_; never held across SDL calls
   std::condition_variable changed_;
   bool stopping_ = false;
   bool woken_ = false;
-  SDL_AudioDeviceID id_ = 0;    // 0 while closed; the keeper's once started
+  SDL_AudioDeviceID id_ = 0;  // 0 while closed; only the keeper's once it runs
   std::thread keeper_;
 };
 
 class SdlBackend final : public DeviceBackend {
  public:
+  explicit SdlBackend(SdlDeviceHooks hooks) : hooks_(std::move(hooks)) {}
+
   std::optional<std::vector<std::string>> list_outputs() override {
     if (!audio_started()) return std::nullopt;
     std::vector<std::string> names;
@@ -168,7 +182,7 @@ class SdlBackend final : public DeviceBackend {
       if (!sdl_name) return nullptr;
       name = *sdl_name;
     }
-    auto output = std::make_unique<SdlOutput>(name, rate, renderer);
+    auto output = std::make_unique<SdlOutput>(name, rate, renderer, hooks_);
     if (!output->start()) return nullptr;
     return output;
   }
@@ -193,10 +207,14 @@ class SdlBackend final : public DeviceBackend {
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT);
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
+
+  SdlDeviceHooks hooks_;
 };
 
 }  // namespace
 
-std::unique_ptr<DeviceBackend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<DeviceBackend> make_sdl_backend(SdlDeviceHooks hooks) {
+  return std::make_unique<SdlBackend>(std::move(hooks));
+}
 
 }  // namespace sb::engine

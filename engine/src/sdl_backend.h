@@ -4,12 +4,22 @@
 // retried on later uses while it fails); it is never shut down.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "output.h"
 
 namespace sb::engine {
 
-std::unique_ptr<DeviceBackend> make_sdl_backend();
+// Called on an output's device thread just before it opens a resting device
+// again and just before it closes an idle one to rest; the first opening (in
+// init) and the closing at free call neither. Tests use them to make the
+// sound system slow. No engine lock is held when they run.
+struct SdlDeviceHooks {
+  std::function<void()> before_reopen;
+  std::function<void()> before_rest;
+};
+
+std::unique_ptr<DeviceBackend> make_sdl_backend(SdlDeviceHooks hooks = {});
 
 }  // namespace sb::engine

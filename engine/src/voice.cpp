@@ -9,7 +9,7 @@ namespace {
 
 // The most samples per channel one MPEG audio frame holds (Layer II/III at
 // MPEG-1 rates); MPEG-2 and 2.5 frames hold half.
-constexpr std::size_t kMaxFrameSamples = 1152;
+constexpr std::size_t kMaxFrameSamples = kMaxInFrames;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ Voice::Voice(std::unique_ptr<Mp3Source> source, int output_rate)
     : source_(std::move(source)), output_rate_(output_rate) {}
 
 bool Voice::fit_converter() noexcept {
-  const Mp3Format f = source_->format();
+  const Mp3Format f{source_->format().rate, source_->frame_is_mono() ? 1 : 2};
   if (converter_ && f.rate == converter_format_.rate && f.channels == converter_format_.channels) {
     return true;
   }
@@ -45,7 +45,7 @@ bool Voice::rewind() {
   if (!source_->rewind() || !fit_converter()) return false;
   converter_->reset();
   ready_frames_ = ready_pos_ = 0;
-  ended_ = false;
+  source_done_ = ended_ = false;
   return true;
 }
 
@@ -54,29 +54,35 @@ bool Voice::refill() noexcept {
   // Bounded so that a source that keeps yielding empty frames can't hold the
   // output thread.
   for (int budget = 64; budget > 0 && !ended_; --budget) {
+    if (source_done_) {
+      // What the converter still holds comes out before the end.
+      ready_frames_ = converter_->drain(ready_.data(), ready_.size() / 2);
+      if (ready_frames_ > 0) return true;
+      ended_ = true;
+      break;
+    }
     std::span<const float> samples;
     switch (source_->next_frame(samples)) {
       case Mp3Source::Result::frame: {
-        const std::size_t frames = samples.size() / static_cast<std::size_t>(converter_format_.channels);
+        const std::size_t frames = samples.size() / 2;
         if (frames == 0) break;
         if (frames > kMaxFrameSamples) {
           ended_ = true;  // no MPEG audio frame is that long
           break;
         }
-        ready_frames_ = converter_->convert(samples.data(), frames, ready_.data());
+        ready_frames_ =
+            converter_->convert(samples.data(), frames, source_->frame_is_mono(), ready_.data());
         if (ready_frames_ > 0) return true;
         break;
       }
       case Mp3Source::Result::format_changed:
-        // Only a damaged or spliced file changes format midway; the voice
-        // follows it with a converter for the new format.
-        if (!fit_converter()) ended_ = true;
+        // Only the rate can change (the source always gives stereo), and a
+        // new rate needs a new converter: the clip ends here rather than
+        // build one on the output's thread.
+        if (source_->format().rate != converter_format_.rate) source_done_ = true;
         break;
       case Mp3Source::Result::end:
-        // What the converter still holds comes out before the end.
-        ready_frames_ = converter_->drain(ready_.data(), ready_.size() / 2);
-        if (ready_frames_ > 0) return true;
-        ended_ = true;
+        source_done_ = true;
         break;
     }
   }

@@ -64,6 +64,8 @@ void EvdevSampler::sample(KeyStateSnapshot& out) {
   }
   // A node of the same name may already stand for a new device.
   if (lost) rescan();
+  for (std::size_t i = 0; i < held.size(); ++i) held[i] |= pressed_[i];
+  pressed_.fill(0);
   out.fill(0);
   for (unsigned code = 0; code < 256; ++code) {
     if (((held[code / 8] >> (code % 8)) & 1U) == 0) continue;
@@ -71,6 +73,22 @@ void EvdevSampler::sample(KeyStateSnapshot& out) {
     if (codes.generic != 0) out[codes.generic] = kKeyDownWord;
     if (codes.sided != 0) out[codes.sided] = kKeyDownWord;
   }
+}
+
+}  // namespace sb
+
+namespace sb {
+
+std::vector<int> EvdevSampler::watched_descriptors() const {
+  std::vector<int> fds;
+  for (const Device& d : devices_) fds.push_back(d.fd);
+  if (system_->folder_watch() >= 0) fds.push_back(system_->folder_watch());
+  return fds;
+}
+
+void EvdevSampler::on_readable(int fd) {
+  if (fd == system_->folder_watch()) return;  // the next sample reads the folder's changes
+  system_->drain(fd, pressed_);
 }
 
 }  // namespace sb

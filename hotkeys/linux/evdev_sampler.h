@@ -29,6 +29,14 @@ class EvdevSampler final : public KeyboardSampler {
 
   std::size_t keyboard_count() const { return devices_.size(); }
 
+  // For a caller that watches the descriptors: the open keyboards' and the
+  // folder watch's (when there is one); on_readable(fd) when one has data.
+  // A key whose press was read there shows down in the next sample even if
+  // it is up again by then, so a press shorter than the gap between two
+  // samples is still seen once.
+  std::vector<int> watched_descriptors() const;
+  void on_readable(int fd);
+
  private:
   struct Device {
     std::string path;
@@ -41,6 +49,7 @@ class EvdevSampler final : public KeyboardSampler {
 
   std::unique_ptr<EvdevSystem> system_;
   std::vector<Device> devices_;
+  EvdevKeyBits pressed_{};  // read from the devices since the last sample
 };
 
 }  // namespace sb

@@ -29,6 +29,15 @@ class EvdevSystem {
   // True when device files were added, removed or changed their access
   // since the last call. Never blocks.
   virtual bool folder_changed() = 0;
+  // A descriptor that becomes readable when folder_changed() would say so;
+  // -1 when there is none to watch.
+  virtual int folder_watch() const { return -1; }
+  // Reads the events waiting on a device without blocking and sets in
+  // `pressed` the keys they pressed.
+  virtual void drain(int fd, EvdevKeyBits& pressed) {
+    (void)fd;
+    (void)pressed;
+  }
 };
 
 std::unique_ptr<EvdevSystem> linux_evdev_system(const std::string& folder);

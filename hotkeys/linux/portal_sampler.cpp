@@ -114,6 +114,7 @@ class PortalSampler::Session final : public QObject {
   }
 
   PortalKeyState keys;
+  std::function<void()> on_change;
 
  private Q_SLOTS:
   void on_response(const QDBusMessage& message) {
@@ -248,6 +249,7 @@ class PortalSampler::Session final : public QObject {
     } else {
       keys.release(spec->key_code);
     }
+    if (on_change) on_change();
   }
 
   void report_granted(const Shortcuts& shortcuts) {
@@ -259,6 +261,7 @@ class PortalSampler::Session final : public QObject {
       }
     }
     keys.release_all();
+    if (on_change) on_change();
     if (events_.granted) events_.granted(std::move(granted));
   }
 
@@ -291,6 +294,10 @@ PortalSampler::PortalSampler(std::unique_ptr<Session> session) : session_(std::m
 PortalSampler::~PortalSampler() = default;
 
 void PortalSampler::sample(KeyStateSnapshot& out) { session_->keys.sample(out); }
+
+void PortalSampler::watch_changes(std::function<void()> on_change) {
+  session_->on_change = std::move(on_change);
+}
 
 }  // namespace sb
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hotkeys/keyboard_sampler.h"
-#include "hotkeys/linux/sampler_choice.h"
+#include "hotkeys/linux/source_events.h"
 
 namespace sb {
 
@@ -37,6 +37,9 @@ class PortalSampler final : public KeyboardSampler {
   ~PortalSampler() override;
 
   void sample(KeyStateSnapshot& out) override;
+  // Every Activated and Deactivated signal is a change.
+  void watch_changes(std::function<void()> on_change) override;
+  bool reports_changes() const override { return true; }
 
   struct Session;
 

@@ -20,4 +20,13 @@ bool QtTimerStarter::start(int period_ms, std::function<void()> on_tick) {
   return true;
 }
 
+bool QtTimerStarter::pause() {
+  for (auto& timer : timers_) timer->stop();
+  return true;
+}
+
+void QtTimerStarter::resume() {
+  for (auto& timer : timers_) timer->start();
+}
+
 }  // namespace sb

@@ -5,6 +5,7 @@
 
 #include "hotkeys/bindings.h"
 #include "hotkeys/linux/evdev_sampler.h"
+#include "hotkeys/linux/evdev_watched_sampler.h"
 #include "hotkeys/linux/portal_sampler.h"
 #include "hotkeys/linux/x11_sampler.h"
 #include "hotkeys/linux/x11_watched_sampler.h"
@@ -67,9 +68,11 @@ KeyboardSourceSwitch::KeyboardSourceSwitch(std::vector<KeyboardSourceRow> rows,
 
 KeyboardSourceSwitch::~KeyboardSourceSwitch() {
   sampler_.reset();  // before the status its events would write to
+  retired_.reset();
 }
 
 void KeyboardSourceSwitch::sample(KeyStateSnapshot& out) {
+  retired_.reset();
   if (failure_pending_) {
     failure_pending_ = false;
     add_reason(rows_[row_].name, pending_failure_);
@@ -78,8 +81,23 @@ void KeyboardSourceSwitch::sample(KeyStateSnapshot& out) {
   sampler_->sample(out);
 }
 
+void KeyboardSourceSwitch::watch_changes(std::function<void()> on_change) {
+  on_change_ = std::move(on_change);
+  if (sampler_) sampler_->watch_changes(change_listener(generation_));
+}
+
+bool KeyboardSourceSwitch::reports_changes() const {
+  return failure_pending_ || (sampler_ && sampler_->reports_changes());
+}
+
+std::function<void()> KeyboardSourceSwitch::change_listener(unsigned generation) {
+  return [this, generation] {
+    if (generation == generation_ && on_change_) on_change_();
+  };
+}
+
 void KeyboardSourceSwitch::choose_from(std::size_t first_row) {
-  sampler_.reset();
+  retired_ = std::move(sampler_);
   const unsigned generation = ++generation_;
   SourceEvents events;
   events.granted = [this, generation](std::vector<GrantedKey> keys) {
@@ -92,6 +110,7 @@ void KeyboardSourceSwitch::choose_from(std::size_t first_row) {
     if (generation != generation_ || failure_pending_) return;
     failure_pending_ = true;
     pending_failure_ = std::move(why);
+    if (on_change_) on_change_();
   };
   status_.granted_by_desktop = false;
   status_.granted.clear();
@@ -100,6 +119,7 @@ void KeyboardSourceSwitch::choose_from(std::size_t first_row) {
     std::unique_ptr<KeyboardSampler> opened = rows_[i].open ? rows_[i].open(why, events) : nullptr;
     if (opened) {
       sampler_ = std::move(opened);
+      if (on_change_) sampler_->watch_changes(change_listener(generation));
       row_ = i;
       status_.source = std::string(rows_[i].name);
       status_.reach = rows_[i].reach;
@@ -109,6 +129,7 @@ void KeyboardSourceSwitch::choose_from(std::size_t first_row) {
     add_reason(rows_[i].name, why);
   }
   sampler_ = std::make_unique<NoKeyboardSampler>();
+  if (on_change_) sampler_->watch_changes(change_listener(generation));
   row_ = rows_.size();
   status_.source = "none";
   status_.reach = HotkeyReach::none;
@@ -137,7 +158,9 @@ KeyboardSources system_keyboard_sources() {
     return std::make_unique<X11WatchedSampler>(std::move(sampler));
   };
   sources.evdev = [](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
-    return EvdevSampler::open("/dev/input", why);
+    std::unique_ptr<EvdevSampler> sampler = EvdevSampler::open("/dev/input", why);
+    if (!sampler) return nullptr;
+    return std::make_unique<EvdevWatchedSampler>(std::move(sampler));
   };
   sources.portal = [](std::string& why,
                       const SourceEvents& events) -> std::unique_ptr<KeyboardSampler> {

@@ -19,16 +19,9 @@
 
 #include "hotkeys/hotkey_reach.h"
 #include "hotkeys/keyboard_sampler.h"
+#include "hotkeys/linux/source_events.h"
 
 namespace sb {
-
-// What an opened source reports later, on the UI thread.
-struct SourceEvents {
-  // The desktop answered with the keys it granted (the portal).
-  std::function<void(std::vector<GrantedKey>)> granted;
-  // The source cannot see the keyboard any more and never will.
-  std::function<void(std::string why)> failed;
-};
 
 // Opens a source; returns nullptr and sets `why` when it cannot see the keyboard.
 using SourceOpener =
@@ -65,6 +58,10 @@ class KeyboardSourceSwitch final : public KeyboardSampler {
 
   // Applies a pending fall-back first, then samples the source in use.
   void sample(KeyStateSnapshot& out) override;
+  // Passes the listener to the source in use and to every later one; a
+  // failure is a change too, so that a resting caller samples and falls back.
+  void watch_changes(std::function<void()> on_change) override;
+  bool reports_changes() const override;
 
   const HotkeyStatus& status() const { return status_; }
 
@@ -72,10 +69,16 @@ class KeyboardSourceSwitch final : public KeyboardSampler {
   void choose_from(std::size_t first_row);
   void add_reason(std::string_view name, const std::string& why);
   void publish();
+  // Passes changes of the source of `generation` on, while it is in use.
+  std::function<void()> change_listener(unsigned generation);
 
   std::vector<KeyboardSourceRow> rows_;
   StatusListener on_status_;
   std::unique_ptr<KeyboardSampler> sampler_;
+  // The source dropped at the last fall-back, kept until the next sample:
+  // the drop may happen inside that source's own report of its failure.
+  std::unique_ptr<KeyboardSampler> retired_;
+  std::function<void()> on_change_;
   std::size_t row_ = 0;          // the row in use; rows_.size() when none
   unsigned generation_ = 0;      // tells events of a source already dropped apart
   std::string pending_failure_;  // set by `failed`, acted on at the next sample

@@ -91,7 +91,12 @@ bool X11Sampler::take_events(bool read_socket) {
     XEvent event;
     XNextEvent(display_, &event);
     if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_) {
-      key_changed = true;  // which key does not matter: the query says
+      key_changed = true;  // the query says which keys are down now
+      if (event.xcookie.evtype == XI_RawKeyPress && XGetEventData(display_, &event.xcookie)) {
+        const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+        pressed_[static_cast<std::size_t>(raw->detail) & 0xFF] = true;
+        XFreeEventData(display_, &event.xcookie);
+      }
     } else if (event.type == MappingNotify) {
       XRefreshKeyboardMapping(&event.xmapping);
       if (event.xmapping.request != MappingPointer) keyboard_changed = true;
@@ -112,8 +117,10 @@ int X11Sampler::watch_connection() {
   return ConnectionNumber(display_);
 }
 
-void X11Sampler::on_readable() {
-  if (take_events(true)) stale_ = true;
+bool X11Sampler::on_readable() {
+  if (!take_events(true)) return false;
+  stale_ = true;
+  return true;
 }
 
 void X11Sampler::query() {
@@ -124,6 +131,16 @@ void X11Sampler::query() {
   // at the next tick settles them. With raw key events the socket is read as
   // well: data the reply's read took in would never wake a watcher.
   stale_ = take_events(xi_opcode_ >= 0) && xi_opcode_ >= 0;
+  // A key pressed since the last query counts as down once, even if it is up
+  // again already; the next sample asks again and sees it up.
+  for (std::size_t code = 0; code < pressed_.size(); ++code) {
+    if (!pressed_[code]) continue;
+    pressed_[code] = false;
+    if ((keys[code / 8] >> (code % 8) & 1) == 0) {
+      keys[code / 8] = static_cast<char>(keys[code / 8] | (1 << (code % 8)));
+      stale_ = true;
+    }
+  }
   last_.fill(0);
   for (std::size_t byte = 0; byte < 32; ++byte) {
     auto bits = static_cast<unsigned char>(keys[byte]);

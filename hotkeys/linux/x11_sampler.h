@@ -13,6 +13,9 @@
 // stale if an event were ever withheld. Looking for events costs a read of
 // the socket per tick, unless the caller's event loop watches the socket
 // (watch_connection) and says when it has data (on_readable).
+// A key whose raw press came in since the last query shows down in the next
+// sample even if it is up again by then, so a press shorter than the gap
+// between two samples is still seen once.
 
 #include <array>
 #include <memory>
@@ -47,8 +50,12 @@ class X11Sampler final : public KeyboardSampler {
   // and from then on a tick reads it only through on_readable(). -1 (nothing
   // to watch: every tick asks the server) leaves the ticks as they are.
   int watch_connection();
-  // The watched socket has data. Same thread as sample().
-  void on_readable();
+  // The watched socket has data. Same thread as sample(). True when a key or
+  // the keyboard's mapping changed: the next sample asks the server.
+  bool on_readable();
+  // The next sample will ask the server: something came in that the last
+  // one did not account for.
+  bool stale() const { return stale_; }
 
   // Ticks between two queries when no key event came: 1 s at the 10 ms poll.
   static constexpr int kRequeryTicks = 100;
@@ -71,6 +78,7 @@ class X11Sampler final : public KeyboardSampler {
   int ticks_since_query_ = 0;
   std::array<vk::Codes, 256> codes_{};
   KeyStateSnapshot last_{};
+  std::array<bool, 256> pressed_{};  // X keycodes with a raw press since the last query
 };
 
 }  // namespace sb

@@ -19,33 +19,13 @@
 #include "engine.h"
 #include "null_output.h"
 #include "engine_test_support.h"
+#include "manual_backend.h"
 
 namespace sb::engine {
 namespace {
 
 using engine_test::fixture_bytes;
-
-class ManualOutput final : public Output {};
-
-class ManualBackend final : public DeviceBackend {
- public:
-  std::optional<std::vector<std::string>> list_outputs() override {
-    if (!available) return std::nullopt;
-    return outputs;
-  }
-  std::unique_ptr<Output> open(const OutputChoice& choice, int rate, Renderer&) override {
-    opened.push_back(choice);
-    opened_rate = rate;
-    if (fail_open) return nullptr;
-    return std::make_unique<ManualOutput>();
-  }
-
-  bool available = true;
-  bool fail_open = false;
-  std::vector<std::string> outputs{"Speakers", "Headphones"};
-  std::vector<OutputChoice> opened;
-  int opened_rate = 0;
-};
+using engine_test::ManualBackend;
 
 constexpr int kBlock = 512;
 

@@ -1,12 +1,15 @@
 #pragma once
 // A keyboard the test drives: keys held down, and taps (pressed and released
 // since the last query) that a sample reports once with only the low bit.
-// Safe to drive from another thread than the one sampling.
+// Safe to drive from another thread than the one sampling, except change(),
+// which plays the source's event and runs the listener on the caller's thread.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "hotkeys/keyboard_sampler.h"
 
@@ -25,6 +28,15 @@ class FakeKeyboardSampler final : public KeyboardSampler {
     for (auto& w : words_) w.store(0);
   }
   int samples() const { return samples_.load(); }
+  // Tells the listener that the keyboard changed, as an event-driven source does.
+  void change() {
+    if (on_change_) on_change_();
+  }
+  // Whether the fake claims to report every change (off: a polled source).
+  bool reports = false;
+
+  void watch_changes(std::function<void()> on_change) override { on_change_ = std::move(on_change); }
+  bool reports_changes() const override { return reports; }
 
   void sample(KeyStateSnapshot& out) override {
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -39,6 +51,7 @@ class FakeKeyboardSampler final : public KeyboardSampler {
  private:
   std::array<std::atomic<std::int16_t>, 256> words_{};
   std::atomic<int> samples_{0};
+  std::function<void()> on_change_;
 };
 
 }  // namespace sb

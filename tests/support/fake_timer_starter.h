@@ -1,5 +1,6 @@
 #pragma once
-// Records the timers started and lets the test deliver their ticks.
+// Records the timers started and lets the test deliver their ticks; a paused
+// starter delivers none.
 
 #include <functional>
 #include <vector>
@@ -16,12 +17,22 @@ class FakeTimerStarter final : public TimerStarter {
     ticks_.push_back(std::move(on_tick));
     return true;
   }
-  // Delivers one tick of every started timer.
+  bool pause() override {
+    if (!can_pause) return false;
+    running = false;
+    return true;
+  }
+  void resume() override { running = true; }
+
+  // Delivers one tick of every started timer, unless paused.
   void tick() {
+    if (!running) return;
     for (auto& t : ticks_) t();
   }
 
   bool fail = false;
+  bool can_pause = true;
+  bool running = true;
   std::vector<int> periods;
 
  private:

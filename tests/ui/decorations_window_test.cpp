@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
+#include <map>
 #include <chrono>
 #include <thread>
 
@@ -127,6 +131,73 @@ TEST_F(DecoratedWindow, TickAdvancesPicturesAndBannerSlidesUpThenBack) {
   label->move(1, -9);
   emit c<FormTimer>("时钟1")->fired();
   ASSERT_TRUE(process_until([&] { return label->y() == 11; })) << label->y();
+}
+
+// Records the regions painted, per widget.
+struct PaintLog : QObject {
+  std::map<QObject*, std::int64_t> area;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        area[watched] += std::int64_t{r.width()} * r.height();
+    }
+    return false;
+  }
+};
+
+TEST_F(DecoratedWindow, BannerMovesPaintOnlyTheStripTheyUncoverAndLookTheSame) {
+  window->show();
+  ASSERT_TRUE(process_until([&] {
+    return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+  }));
+  deco.init_decorations();
+  auto* label = c<TransparentLabel>("透明标签3");
+  auto* frame = c<QWidget>("外形框1");
+  QCoreApplication::processEvents();
+  PaintLog log;
+  label->installEventFilter(&log);
+  frame->installEventFilter(&log);
+
+  emit c<FormTimer>("时钟1")->fired();
+  ASSERT_TRUE(process_until([&] { return label->y() == -19; })) << label->y();
+  runs.back().join();
+  runs.pop_back();
+  QCoreApplication::processEvents();
+
+  // 20 one-pixel moves: a few rows each (the row uncovered, the outline's
+  // rows where they are and where the shift carried them), where repainting
+  // the frame's whole inside would be 20 x 211 x 23 pixels for each widget.
+  const std::int64_t strips = 20 * 4 * frame->width();
+  EXPECT_LE(log.area[label], strips);
+  EXPECT_LE(log.area[frame], strips);
+
+  // What is on screen after the shifted pixels is what a full repaint draws.
+  const QPoint at = frame->mapTo(window.get(), QPoint(0, 0));
+  const QImage shown = window->screen()
+                           ->grabWindow(window->winId(), at.x(), at.y(), frame->width(),
+                                        frame->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  const QImage full = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), full.size());
+  EXPECT_TRUE(shown == full);
+}
+
+TEST_F(DecoratedWindow, HiddenBannerMovesWithoutPainting) {
+  window->show();
+  ASSERT_TRUE(process_until([&] {
+    return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+  }));
+  deco.init_decorations();
+  window->hide();
+  auto* label = c<TransparentLabel>("透明标签3");
+  PaintLog log;
+  label->installEventFilter(&log);
+  c<QWidget>("外形框1")->installEventFilter(&log);
+  emit c<FormTimer>("时钟1")->fired();
+  ASSERT_TRUE(process_until([&] { return label->y() == -19; })) << label->y();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(log.area.empty());
 }
 
 TEST_F(DecoratedWindow, HoveredGalleryBoxZoomsOverItsNeighbour) {

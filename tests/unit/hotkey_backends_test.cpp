@@ -1,6 +1,7 @@
 // The real timer and thread backends under a Qt event loop, keys from a fake.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -70,6 +71,37 @@ TEST(HotkeyBackends, PreciseQtTimerPollsAndActionsRunOnTheirOwnThread) {
   ASSERT_TRUE(spin_until([&] { return keys.samples() > after_release; }));
   keys.press(vk::f(5));
   ASSERT_TRUE(spin_until([&] { return fired.load() == 2; }));
+}
+
+TEST(HotkeyBackends, QtTimerStopsAtRestAndAChangeStartsIt) {
+  int argc = 1;
+  char name[] = "hotkey_backends_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+
+  FakeKeyboardSampler keys;
+  keys.reports = true;
+  QtTimerStarter timer;
+  DetachedThreadStarter threads;
+  HotkeyRegistry registry(keys, timer, threads);
+  std::atomic<int> fired{0};
+  registry.register_hotkey([&](std::int32_t) { fired.fetch_add(1); }, vk::f(5));
+  ASSERT_EQ(timer.timers().size(), 1u);
+  const QTimer& qt_timer = *timer.timers()[0];
+
+  ASSERT_TRUE(spin_until([&] { return !qt_timer.isActive(); })) << "quiet stops the timer";
+  const int samples = keys.samples();
+  keys.press(vk::f(5));
+  keys.change();  // from the event loop, as a source reports it
+  EXPECT_EQ(keys.samples(), samples + 1);
+  EXPECT_TRUE(qt_timer.isActive()) << "a key held needs the ticks";
+  ASSERT_TRUE(spin_until([&] { return fired.load() == 1; }));
+  ASSERT_TRUE(spin_until([&] { return keys.samples() >= samples + 3; })) << "ticks while held";
+
+  keys.release(vk::f(5));
+  keys.change();
+  EXPECT_FALSE(qt_timer.isActive());
+  EXPECT_FALSE(registry.entries()[0].latched);
 }
 
 TEST(HotkeyBackends, QtTimerNeedsAnApplicationAndAPositivePeriod) {

@@ -18,6 +18,7 @@ namespace {
 struct FakeDevice {
   EvdevSystem::Opened kind = EvdevSystem::Opened::keyboard;
   std::set<unsigned> down;
+  std::vector<unsigned> presses;  // key presses waiting to be read as events
   bool unplugged = false;  // still listed, but no longer answers
   int generation = 0;      // a new device under an old name
 };
@@ -64,6 +65,12 @@ class FakeEvdevSystem final : public EvdevSystem {
     k_->closed.push_back(fd);
   }
   bool folder_changed() override { return std::exchange(k_->changed, false); }
+  int folder_watch() const override { return kFolderWatch; }
+  void drain(int fd, EvdevKeyBits& pressed) override {
+    for (unsigned code : std::exchange(k_->devices.at(k_->open_fds.at(fd).first).presses, {}))
+      pressed[code / 8] |= static_cast<unsigned char>(1U << (code % 8));
+  }
+  static constexpr int kFolderWatch = 99;
 
  private:
   std::shared_ptr<FakeKernel> k_;
@@ -129,6 +136,26 @@ TEST(HotkeyEvdevSampler, KeyboardsThatComeAndGo) {
   EXPECT_TRUE(down_codes(*sampler).empty());
   EXPECT_EQ(sampler->keyboard_count(), 0u);
   EXPECT_TRUE(k->open_fds.empty());
+}
+
+TEST(HotkeyEvdevSampler, APressReadFromADeviceShowsOnceEvenWhenAlreadyOver) {
+  auto k = std::make_shared<FakeKernel>();
+  k->devices["/dev/input/event0"];
+  k->devices["/dev/input/event1"];
+  std::string why;
+  auto sampler = open_on(k, why);
+  ASSERT_NE(sampler, nullptr) << why;
+  const std::vector<int> fds = sampler->watched_descriptors();
+  EXPECT_EQ(fds, (std::vector<int>{3, 4, FakeEvdevSystem::kFolderWatch}));
+
+  // Pressed and released before anything sampled: only the events tell.
+  k->devices["/dev/input/event1"].presses = {KEY_F5};
+  EXPECT_TRUE(down_codes(*sampler).empty()) << "not read yet";
+  sampler->on_readable(4);
+  EXPECT_EQ(down_codes(*sampler), std::vector<int>{116});
+  EXPECT_TRUE(down_codes(*sampler).empty()) << "seen once, then up";
+  sampler->on_readable(FakeEvdevSystem::kFolderWatch);  // nothing to drain there
+  EXPECT_TRUE(down_codes(*sampler).empty());
 }
 
 TEST(HotkeyEvdevSampler, SaysWhyWhenNoKeyboardCanBeRead) {

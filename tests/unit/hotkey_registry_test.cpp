@@ -27,14 +27,24 @@ struct Rig {
 
   // tick and returns the ids started by it, in start order.
   std::vector<std::int32_t> tick(const std::vector<int>& held) {
+    hold(held);
+    threads.started.clear();
+    timer.tick();
+    return threads.ids();
+  }
+  // The source reports a change: the registry samples at once.
+  std::vector<std::int32_t> change(const std::vector<int>& held) {
+    hold(held);
+    threads.started.clear();
+    keys.change();
+    return threads.ids();
+  }
+  void hold(const std::vector<int>& held) {
     keys.release_all();
     for (int k : held) {
       if (k & 0x100) keys.tap(static_cast<std::uint8_t>(k & 0xFF));
       else keys.press(static_cast<std::uint8_t>(k));
     }
-    threads.started.clear();
-    timer.tick();
-    return threads.ids();
   }
 };
 
@@ -98,6 +108,109 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{RWin, F8}, {}}, {{RWin, F5}, {kF5}}, {{}, {}}, {{LWin, F8}, {kWinF8}}}},
         Scenario{"TwoKeysInOneTickFireInTableOrder", {{{F6, F5}, {kF5, kF6}}}}),
     [](const auto& test_info) { return test_info.param.name; });
+
+// A source that reports every change: a change samples at once; the ticks
+// run only while a key is down or an entry is latched.
+enum class Via { tick, change };
+
+struct WakeStep {
+  Via via;
+  std::vector<int> held;
+  std::vector<std::int32_t> fired;
+  bool ticking_after;
+};
+
+struct WakeScenario {
+  std::string name;
+  std::vector<WakeStep> steps;
+};
+
+void PrintTo(const WakeScenario& s, std::ostream* os) { *os << s.name; }
+
+class Waking : public ::testing::TestWithParam<WakeScenario> {};
+
+TEST_P(Waking, ChangesSampleAtOnceAndQuietStopsTheTicks) {
+  Rig rig;
+  rig.keys.reports = true;
+  register_table(rig.registry);
+  ASSERT_TRUE(rig.registry.ticking()) << "the first tick decides whether all is quiet";
+  int n = 0;
+  for (const WakeStep& step : GetParam().steps) {
+    ++n;
+    const int samples = rig.keys.samples();
+    const bool was_ticking = rig.timer.running;
+    const auto fired = step.via == Via::tick ? rig.tick(step.held) : rig.change(step.held);
+    EXPECT_EQ(fired, step.fired) << "step " << n;
+    EXPECT_EQ(rig.registry.ticking(), step.ticking_after) << "step " << n;
+    EXPECT_EQ(rig.timer.running, step.ticking_after) << "step " << n;
+    if (step.via == Via::tick && !was_ticking) {
+      EXPECT_EQ(rig.keys.samples(), samples) << "step " << n << ": sampled while paused";
+    }
+  }
+}
+
+constexpr auto T = Via::tick;
+constexpr auto C = Via::change;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Waking,
+    ::testing::Values(
+        WakeScenario{"ChangeWhileQuietWakesAndFires",
+                     {{T, {}, {}, false},
+                      {T, {F5}, {}, false},  // no tick comes while paused: unseen
+                      {C, {F5}, {kF5}, true},
+                      {T, {F5}, {}, true},
+                      {T, {F5}, {}, true},
+                      {C, {}, {}, false}}},
+        WakeScenario{"ReleaseWhileLatchedUnlatches",
+                     {{C, {F5}, {kF5}, true},
+                      {C, {}, {}, false},
+                      {C, {F5}, {kF5}, true}}},
+        WakeScenario{"ReleaseSeenOnlyByATickStillUnlatches",
+                     // The source missed the release: the ticks go on and see it.
+                     {{C, {F6}, {kF6}, true}, {T, {}, {}, false}, {C, {F6}, {kF6}, true}}},
+        WakeScenario{"PressShorterThanATickFires",
+                     {{T, {}, {}, false}, {C, {F5}, {kF5}, true}, {C, {}, {}, false}}},
+        WakeScenario{"AnyKeyDownKeepsTicking",
+                     {{C, {Q}, {}, true}, {T, {Q}, {}, true}, {C, {}, {}, false}}},
+        WakeScenario{"SpentPressKeepsTickingUntilReleased",
+                     // Shift before F5 spends the press; F5 stays latched.
+                     {{C, {Shift, F5}, {}, true},
+                      {C, {F5}, {}, true},
+                      {T, {F5}, {}, true},
+                      {C, {}, {}, false},
+                      {C, {F5}, {kF5}, true}}},
+        WakeScenario{"ExactModifiersStillRule",
+                     {{C, {Ctrl}, {}, true}, {C, {Ctrl, F5}, {kCtrlF5}, true}, {C, {}, {}, false}}},
+        WakeScenario{"TwoKeysInOneChangeFireInTableOrder",
+                     {{C, {F6, F5}, {kF5, kF6}, true}, {T, {}, {}, false}}}),
+    [](const auto& test_info) { return test_info.param.name; });
+
+TEST(HotkeyRegistry, KeepsTickingWhereQuietCannotBeTrusted) {
+  struct Case {
+    const char* name;
+    bool source_reports, timer_pauses;
+  };
+  for (const Case c : {Case{"polled source", false, true}, Case{"timer without pause", true, false}}) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.keys.reports = c.source_reports;
+    rig.timer.can_pause = c.timer_pauses;
+    register_table(rig.registry);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(rig.tick({}).empty());
+    EXPECT_TRUE(rig.registry.ticking());
+    EXPECT_EQ(rig.tick({F5}), std::vector<std::int32_t>{kF5});
+  }
+}
+
+TEST(HotkeyRegistry, NoTimerNoWaking) {
+  // Without the ticks no hotkey fires, and a change must not fire either.
+  Rig rig;
+  rig.keys.reports = true;
+  rig.timer.fail = true;
+  register_table(rig.registry);
+  EXPECT_TRUE(rig.change({F5}).empty());
+}
 
 TEST(HotkeyRegistry, ActionGetsItsEntryIdOnItsOwnStart) {
   Rig rig;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <unistd.h>
@@ -15,17 +16,28 @@ namespace sb {
 namespace {
 
 // Reports the key code it was made with as down, so a snapshot tells which
-// source the switch samples.
+// source the switch samples; reports changes when the test plays them, and
+// says while it lives.
 class Marker final : public KeyboardSampler {
  public:
-  explicit Marker(std::uint8_t code) : code_(code) {}
+  Marker(std::uint8_t code, std::map<std::uint8_t, Marker*>& live) : code_(code), live_(live) {
+    live_[code_] = this;
+  }
+  ~Marker() override { live_.erase(code_); }
   void sample(KeyStateSnapshot& out) override {
     out.fill(0);
     out[code_] = kKeyDownWord;
   }
+  void watch_changes(std::function<void()> on_change) override { on_change_ = std::move(on_change); }
+  bool reports_changes() const override { return true; }
+  void change() {
+    if (on_change_) on_change_();
+  }
 
  private:
   std::uint8_t code_;
+  std::map<std::uint8_t, Marker*>& live_;
+  std::function<void()> on_change_;
 };
 
 // One fake per source: opens or says why, and keeps the events it was given.
@@ -33,6 +45,7 @@ struct FakeSources {
   std::map<std::string, const char*> refusals;  // source -> why it cannot open
   std::map<std::string, SourceEvents> events;
   std::map<std::string, int> opened;
+  std::map<std::uint8_t, Marker*> live;  // by code: 1 x11, 2 portal, 3 evdev
 
   SourceOpener opener(const std::string& name, std::uint8_t code) {
     return [this, name, code](std::string& why,
@@ -43,7 +56,7 @@ struct FakeSources {
       }
       events[name] = ev;
       ++opened[name];
-      return std::make_unique<Marker>(code);
+      return std::make_unique<Marker>(code, live);
     };
   }
   KeyboardSources sources(SessionType session) {
@@ -155,6 +168,38 @@ TEST(HotkeySourceChoice, APortalThatFailsLaterGivesWayToTheNextRowAtTheNextSampl
   portal.failed("late");
   EXPECT_EQ(sampled(chosen), 1);
   EXPECT_EQ(chosen.status().source, "x11");
+}
+
+TEST(HotkeySourceChoice, ChangesOfTheSourceInUseAndItsFailureWakeTheCaller) {
+  FakeSources fakes;
+  fakes.refusals = {{"evdev", "no permission"}};
+  KeyboardSourceSwitch chosen(keyboard_source_rows(fakes.sources(SessionType::wayland)), "",
+                              [](const HotkeyStatus&) {});
+  int woken = 0;
+  // As the registry does: every change samples at once.
+  chosen.watch_changes([&] {
+    ++woken;
+    sampled(chosen);
+  });
+  EXPECT_TRUE(chosen.reports_changes());
+  fakes.live.at(2)->change();
+  EXPECT_EQ(woken, 1);
+
+  // The failure wakes the caller, whose sample falls back to X11 while the
+  // portal's own report is still running: the portal lives until the next
+  // sample.
+  fakes.events.at("portal").failed("the desktop closed the shortcut session");
+  EXPECT_EQ(woken, 2);
+  EXPECT_EQ(chosen.status().source, "x11");
+  Marker* old_portal = fakes.live.count(2) ? fakes.live.at(2) : nullptr;
+  ASSERT_NE(old_portal, nullptr);
+  old_portal->change();
+  EXPECT_EQ(woken, 2) << "a dropped source wakes nobody";
+  EXPECT_EQ(sampled(chosen), 1);
+  EXPECT_EQ(fakes.live.count(2), 0u);
+
+  fakes.live.at(1)->change();
+  EXPECT_EQ(woken, 3) << "the listener passes to the source that took over";
 }
 
 TEST(HotkeySourceChoice, EvdevGivesAReasonWhenItSeesNoKeyboard) {

@@ -1,6 +1,9 @@
 #include "ui/qt/decorations/qt_ports.h"
 
 #include <QMetaObject>
+#include <QPointer>
+
+#include "ui/qt/widgets/shape_box.h"
 
 namespace sb {
 
@@ -24,7 +27,19 @@ LabelBanner::LabelBanner(TransparentLabel* label)
     // Banner runs may post moves after the window and even the application
     // are gone; a context that is never destroyed keeps the post itself safe,
     // and the QPointer drops moves to a label that no longer exists.
-    : label_(label), ui_context_(new QObject) {}
+    : label_(label), ui_context_(new QObject) {
+  // Each move then repaints only the strip it uncovers and the frame's
+  // outline; Qt paints nothing while the window is hidden or minimised, and
+  // the position still moves.
+  if (!label_) return;
+  if (auto* frame = qobject_cast<ShapeBox*>(label_->parentWidget())) {
+    label_->set_backdrop(
+        [frame = QPointer<ShapeBox>(frame)](QPainter& painter) {
+          if (frame) frame->draw(painter);
+        },
+        frame->outline_region());
+  }
+}
 
 void LabelBanner::set_text(const std::string& utf8) {
   if (label_) label_->setText(QString::fromStdString(utf8));

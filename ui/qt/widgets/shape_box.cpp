@@ -19,6 +19,10 @@ void ShapeBox::set_outline(const QColor& colour, int width) {
 
 void ShapeBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  draw(painter);
+}
+
+void ShapeBox::draw(QPainter& painter) const {
   painter.fillRect(rect(), fill_);
   // The outline lies inside the edge, as a pen of that width would: ring i
   // is the edge of the rectangle inset by i. A ring is filled as four strips,
@@ -40,6 +44,15 @@ void ShapeBox::paintEvent(QPaintEvent*) {
     painter.fillRect(i, i + 1, 1, ring_h - 2, outline_);
     painter.fillRect(w - 1 - i, i + 1, 1, ring_h - 2, outline_);
   }
+}
+
+}  // namespace sb
+
+namespace sb {
+
+QRegion ShapeBox::outline_region() const {
+  const int inset = outline_width_;
+  return QRegion(rect()) - QRegion(rect().adjusted(inset, inset, -inset, -inset));
 }
 
 }  // namespace sb

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 namespace sb {
@@ -19,6 +21,12 @@ class ShapeBox : public QWidget {
   void set_outline(const QColor& colour, int width);
   QColor outline() const { return outline_; }
   int outline_width() const { return outline_width_; }
+  // Draws the fill and the outline with `painter` in the box's own
+  // coordinates, as its paint event does (a child that paints the box
+  // beneath itself calls this).
+  void draw(QPainter& painter) const;
+  // Where the outline lies, in the box's own coordinates.
+  QRegion outline_region() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

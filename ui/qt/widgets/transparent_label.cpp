@@ -1,6 +1,7 @@
 #include "ui/qt/widgets/transparent_label.h"
 
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 
 #include "ui/qt/widgets/wrapped_text.h"
@@ -33,9 +34,23 @@ void TransparentLabel::set_line_pitch(int pitch) {
   update();
 }
 
+void TransparentLabel::set_backdrop(Backdrop backdrop, QRegion fixed) {
+  backdrop_ = std::move(backdrop);
+  fixed_ = std::move(fixed);
+  setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(backdrop_));
+  update();
+}
+
 void TransparentLabel::paintEvent(QPaintEvent*) {
-  if (text_.isEmpty()) return;
   QPainter painter(this);
+  if (backdrop_) {
+    // Qt has clipped the painter to the part to paint.
+    painter.save();
+    painter.translate(-pos());
+    backdrop_(painter);
+    painter.restore();
+  }
+  if (text_.isEmpty()) return;
   painter.setPen(colour_);
   if (wrap_) {
     wrapped_.draw(painter, rect(), font(), text_, pitch_);
@@ -45,6 +60,14 @@ void TransparentLabel::paintEvent(QPaintEvent*) {
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   // No Qt::TextShowMnemonic: ampersands stay as they are.
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void TransparentLabel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!backdrop_ || fixed_.isEmpty()) return;
+  // Where the fixed part is now, and where the shifted pixels carried it.
+  const QPoint shift = event->pos() - event->oldPos();
+  update(((fixed_ | fixed_.translated(shift)).translated(-pos())) & rect());
 }
 
 void TransparentLabel::mousePressEvent(QMouseEvent* event) {

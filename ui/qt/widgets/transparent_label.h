@@ -5,8 +5,12 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 #include "ui/qt/widgets/wrapped_text.h"
 
@@ -28,6 +32,17 @@ class TransparentLabel : public QWidget {
   // Distance between wrapped lines in pixels; 0: the font's own.
   void set_line_pitch(int pitch);
   int line_pitch() const { return pitch_; }
+  // What lies beneath the label, drawn by `backdrop` with the painter in the
+  // parent's coordinates: the label then paints it itself and Qt takes the
+  // label as opaque, so a move shifts the pixels already drawn and paints
+  // only the strip it uncovers, instead of the parent and the label over
+  // their whole area. For a label that moves often over a parent whose
+  // drawing `backdrop` repeats and that has no other children beneath it.
+  // `fixed` (parent's coordinates) is where the backdrop does not move with
+  // the label (a frame's outline): repainted after every move, as the shifted
+  // pixels carried it along. An empty function: transparent again.
+  using Backdrop = std::function<void(QPainter&)>;
+  void set_backdrop(Backdrop backdrop, QRegion fixed = {});
 
  signals:
   // Left button pressed inside the label.
@@ -36,12 +51,15 @@ class TransparentLabel : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   QString text_;
   QColor colour_{Qt::black};
   bool wrap_ = false;
   int pitch_ = 0;
+  Backdrop backdrop_;
+  QRegion fixed_;
   WrappedTextCache wrapped_;
 };
 
