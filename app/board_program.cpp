@@ -6,25 +6,35 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/executable_directory.h"
 #include "app/fatal_error.h"
 #include "app/process_state.h"
 #include "audio/audio_process.h"
 #include "audio/playback.h"
+#include "platform/platform.h"
 #include "settings/program_folders.h"
 #include "ui/decorations/decorations.h"
 #include "ui/shell/shell.h"
 
 namespace sb {
 
-void start_board_process() {
-  const std::filesystem::path dir = executable_directory();
-  enter_directory(dir);
-  register_engine_binding(choose_program_folders(dir, platform_folder_probe()),
+void start_board_process(Platform& platform) {
+  const std::filesystem::path dir = platform.executable_directory();
+  // Relative names then mean the program's folder; should that fail, every
+  // file the board names is a full path all the same.
+  if (Status entered = platform.enter_directory(dir); !entered.ok())
+    std::fprintf(stderr, "%s\n", entered.message().c_str());
+  register_engine_binding(platform, choose_program_folders(dir, platform),
                           [](int code, std::string_view message) {
                             report_fatal_error(code, message);
                           });
   init_process_state();
+}
+
+PickNotice pick_output_device(DeviceListPort& list, std::optional<int> picked, void* window) {
+  const Status saved = switch_output_device(list, picked, window);
+  if (saved.ok()) return {};
+  std::fprintf(stderr, "%s\n", saved.message().c_str());
+  return {kPickNotSaved, "The picked device could not be saved: " + saved.message()};
 }
 
 FormHandlers board_handlers(Decorations& decorations,

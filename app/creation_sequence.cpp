@@ -10,18 +10,14 @@ namespace sb {
 
 void creation_sequence(CreationSteps& steps, const CreationContext& context) {
   auto record = std::make_unique<DeviceInfo>();  // zeroed
-  {
-    // A per-user engine folder may not exist yet (beside the executable this
-    // is a no-op); failures leave it to deployment and the binding.
-    std::error_code ec;
-    std::filesystem::create_directories(context.folders.engine_dir, ec);
-  }
-  deploy_engine_library(context.folders.engine_dir, context.engine_library, context.attributes);
+  const auto engine_dir = deploy_engine(context.platform, context.folders, context.engine_library);
+  if (engine_dir != context.folders.engine_dir && context.engine_moved)
+    context.engine_moved(engine_dir);
   steps.register_hotkeys();
   steps.apply_visual_style();
   steps.init_decorations();
   steps.set_tray_icon();
-  OutputDeviceSelector selector(context.engine, steps.device_list(),
+  OutputDeviceSelector selector(context.engine, context.platform, steps.device_list(),
                                 context.folders.settings_file, steps.window_handle(),
                                 context.virtual_mic);
   selector.fill_device_list(*record);
@@ -33,8 +29,12 @@ void creation_sequence(CreationSteps& steps, const CreationContext& context) {
 }
 
 void creation_sequence(CreationSteps& steps) {
-  const CreationContext context{process_engine(), process_playback(), program_folders(),
-                                blob_engine_library().bytes(), platform_file_attributes(),
+  const CreationContext context{process_engine(),
+                                process_playback(),
+                                program_folders(),
+                                blob_engine_library().bytes(),
+                                process_platform(),
+                                [](const std::filesystem::path& dir) { load_engine_from(dir); },
                                 process_virtual_mic()};
   creation_sequence(steps, context);
 }

@@ -15,12 +15,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <span>
 
 #include "audio/engine_api.h"
-#include "platform/file_attributes.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
+#include "platform/platform.h"
 #include "settings/program_folders.h"
 
 namespace sb {
@@ -44,14 +45,16 @@ struct CreationContext {
   Playback& playback;
   ProgramFolders folders;  // where 配置.ini is read and the engine library deployed
   std::span<const unsigned char> engine_library;  // the embedded library's bytes
-  FileAttributes& attributes;
+  Platform& platform;
+  // Deployment put the engine in `engine_dir` instead of folders.engine_dir.
+  std::function<void(const std::filesystem::path& engine_dir)> engine_moved;
   VirtualMicHookup virtual_mic{};  // the virtual microphone's entry, where there is one
 };
 
 void creation_sequence(CreationSteps& steps, const CreationContext& context);
 
-// The same over the process-wide engine and playback, the embedded engine
-// library, this platform's file attributes and its virtual microphone.
+// The same over the process-wide engine, playback and platform, the embedded
+// engine library and this platform's virtual microphone.
 void creation_sequence(CreationSteps& steps);
 
 }  // namespace sb

@@ -15,8 +15,7 @@ struct CatalogueRow {
   int row;            // grid row 1..6
   int col;            // grid column 1..5
   int button;         // N of the control 按钮N
-  const char* label;  // caption, UTF-8
-  int key;            // virtual-key code of the bound function key, 0 = none
+  const char* label;  // caption, UTF-8 (a bound key's name ends it: hotkeys/bindings.h)
   Clip clip;          // the sound it plays
 };
 

@@ -15,6 +15,7 @@ namespace {
 // destroyed, so detached hotkey threads can use it until the process ends.
 LibraryEngine* g_engine = nullptr;
 ProgramFolders* g_folders = nullptr;
+Platform* g_platform = nullptr;
 
 [[noreturn]] void unregistered() {
   std::fputs("audio engine used before register_engine_binding\n", stderr);
@@ -23,10 +24,22 @@ ProgramFolders* g_folders = nullptr;
 
 }  // namespace
 
-void register_engine_binding(ProgramFolders folders, FatalHandler on_fatal) {
+void register_engine_binding(Platform& platform, ProgramFolders folders, FatalHandler on_fatal) {
   if (g_engine) return;
+  g_platform = &platform;
   g_folders = new ProgramFolders(std::move(folders));
-  g_engine = new LibraryEngine(g_folders->engine_dir, std::move(on_fatal));
+  g_engine = new LibraryEngine(platform, g_folders->engine_dir, std::move(on_fatal));
+}
+
+void load_engine_from(const std::filesystem::path& engine_dir) {
+  if (!g_engine) unregistered();
+  g_folders->engine_dir = engine_dir;
+  g_engine->load_from(engine_dir);
+}
+
+Platform& process_platform() {
+  if (!g_platform) unregistered();
+  return *g_platform;
 }
 
 EngineApi& process_engine() {
@@ -79,19 +92,21 @@ void set_virtual_mic_notice(std::function<void(const Notice&)> notice) {
   process_virtual_mic_parts().notice = std::move(notice);
 }
 
-void switch_output_device(DeviceListPort& list, std::optional<int> picked, void* window) {
+Status switch_output_device(DeviceListPort& list, std::optional<int> picked, void* window) {
   const auto& settings_file = program_folders().settings_file;
   // A per-user settings folder may not exist yet; beside the executable this
-  // finds the folder there and does nothing.
-  std::error_code ec;
-  std::filesystem::create_directories(settings_file.parent_path(), ec);
-  OutputDeviceSelector(process_engine(), list, settings_file, window, process_virtual_mic())
-      .switch_output_device(picked);
+  // finds the folder there and does nothing. The device is opened all the
+  // same when it cannot be made.
+  const Status made = process_platform().create_directories(settings_file.parent_path());
+  const Status saved = OutputDeviceSelector(process_engine(), process_platform(), list,
+                                            settings_file, window, process_virtual_mic())
+                           .switch_output_device(picked);
+  return made.ok() ? saved : made;
 }
 
 void watch_virtual_mic(DeviceListPort& list, void* window) {
-  OutputDeviceSelector(process_engine(), list, program_folders().settings_file, window,
-                       process_virtual_mic())
+  OutputDeviceSelector(process_engine(), process_platform(), list, program_folders().settings_file,
+                       window, process_virtual_mic())
       .watch_virtual_mic();
 }
 

@@ -1,7 +1,8 @@
 #include "audio/library_engine.h"
 
+#include <cstdio>
+
 #include "audio/engine_call.h"
-#include "platform/dynamic_library.h"
 
 namespace sb {
 namespace {
@@ -21,19 +22,35 @@ std::string engine_binding_message(std::string_view library, std::string_view fu
   return text;
 }
 
-LibraryEngine::LibraryEngine(std::filesystem::path directory, FatalHandler on_fatal)
-    : directory_(std::move(directory)), on_fatal_(std::move(on_fatal)) {}
+LibraryEngine::LibraryEngine(Platform& platform, std::filesystem::path directory,
+                             FatalHandler on_fatal)
+    : platform_(platform), on_fatal_(std::move(on_fatal)), directory_(std::move(directory)) {}
+
+void LibraryEngine::load_from(std::filesystem::path directory) {
+  std::lock_guard lock(load_mutex_);
+  directory_ = std::move(directory);
+}
+
+// Beside the program first, then through the system's search; the reasons
+// both failed go to stderr, since the fatal message names only the function.
+void* LibraryEngine::load() {
+  void* library = nullptr;
+  const Status beside = platform_.load_library(directory_ / kEngineLibraryName, &library);
+  if (library) return library;
+  const Status searched =
+      platform_.load_library(std::filesystem::path(kEngineLibraryName), &library);
+  if (library) return library;
+  std::fprintf(stderr, "%s\n%s\n", beside.message().c_str(), searched.message().c_str());
+  return nullptr;
+}
 
 void* LibraryEngine::resolve(Function f) {
   if (void* fn = functions_[f].load(std::memory_order_acquire)) return fn;
   void* fn = nullptr;
   {
     std::lock_guard lock(load_mutex_);
-    if (!library_) {
-      library_ = load_library(directory_ / kEngineLibraryName);
-      if (!library_) library_ = load_library(std::filesystem::path(kEngineLibraryName));
-    }
-    if (library_) fn = library_symbol(library_, kFunctionNames[f]);
+    if (!library_) library_ = load();
+    if (library_) fn = platform_.library_symbol(library_, kFunctionNames[f]);
     if (fn) functions_[f].store(fn, std::memory_order_release);
   }
   // Outside the lock: the handler shows a modal box, and no other thread

@@ -10,7 +10,8 @@
 // fatal handler with code 0 and
 //   无法找到指定DLL库文件“bass.dll”中的输出命令“<function name>”
 // The program's handler never returns. Should a handler return anyway, the
-// call fails by its result (0) without calling anything.
+// call fails by its result (0) without calling anything. The reasons the
+// system gave for each failed load go to stderr first.
 //
 // After every call the stack is checked (engine_call.h): on 32-bit Windows a
 // function that removed other than its declared argument bytes calls the
@@ -31,6 +32,7 @@
 #include <string>
 
 #include "audio/engine_api.h"
+#include "platform/platform.h"
 
 namespace sb {
 
@@ -45,7 +47,12 @@ inline constexpr const char* kEngineStackErrorMessage = "调用DLL命令后发�
 
 class LibraryEngine final : public EngineApi {
  public:
-  LibraryEngine(std::filesystem::path directory, FatalHandler on_fatal);
+  // The library is loaded through `platform`, which must outlive the engine.
+  LibraryEngine(Platform& platform, std::filesystem::path directory, FatalHandler on_fatal);
+
+  // Loads from `directory` instead: deployment moved the library to a
+  // per-user folder. Has no effect once the library is loaded.
+  void load_from(std::filesystem::path directory);
 
   std::int32_t GetDeviceInfo(std::uint32_t device, DeviceInfo* info) override;
   std::int32_t Init(std::int32_t device, std::uint32_t freq, std::uint32_t flags, void* window,
@@ -70,10 +77,12 @@ class LibraryEngine final : public EngineApi {
   template <class Fn, class... A>
   auto call(Function f, A... args);
   void* resolve(Function f);
+  void* load();  // with load_mutex_ held
 
-  const std::filesystem::path directory_;
+  Platform& platform_;
   const FatalHandler on_fatal_;
   std::mutex load_mutex_;
+  std::filesystem::path directory_;  // guarded by load_mutex_
   void* library_ = nullptr;  // guarded by load_mutex_
   std::array<std::atomic<void*>, kFunctionCount> functions_{};
 };

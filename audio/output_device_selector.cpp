@@ -55,10 +55,12 @@ std::optional<std::int32_t> find_engine_output(EngineApi& engine, const std::str
   return std::nullopt;
 }
 
-OutputDeviceSelector::OutputDeviceSelector(EngineApi& engine, DeviceListPort& list,
+OutputDeviceSelector::OutputDeviceSelector(EngineApi& engine, Platform& platform,
+                                           DeviceListPort& list,
                                            std::filesystem::path settings_file, void* window,
                                            VirtualMicHookup virtual_mic)
     : engine_(engine),
+      platform_(platform),
       list_(list),
       settings_file_(std::move(settings_file)),
       window_(window),
@@ -114,12 +116,12 @@ void OutputDeviceSelector::select_output(int position) {
   list_.set_current_item(position);
 }
 
-void OutputDeviceSelector::switch_output_device(std::optional<int> picked) {
+Status OutputDeviceSelector::switch_output_device(std::optional<int> picked) {
   engine_.Free();
   if (virtual_mic_.mic != nullptr && picked == kVirtualMicItem) {
     open_virtual_mic();
-    write_profile_string(settings_file_, kSettingsSection, kDeviceKey, kVirtualMicSetting);
-    return;
+    return write_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey,
+                                kVirtualMicSetting);
   }
   if (virtual_mic_.mic != nullptr && virtual_mic_.mic->is_open()) {
     virtual_mic_.mic->close();
@@ -127,7 +129,8 @@ void OutputDeviceSelector::switch_output_device(std::optional<int> picked) {
   }
   const int device = picked.value_or(kDefaultDevice);
   init_engine(device);
-  write_profile_string(settings_file_, kSettingsSection, kDeviceKey, std::to_string(device));
+  return write_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey,
+                              std::to_string(device));
 }
 
 void OutputDeviceSelector::open_virtual_mic() {

@@ -21,6 +21,7 @@
 
 #include "audio/engine_api.h"
 #include "audio/virtual_mic/virtual_mic.h"
+#include "platform/platform.h"
 
 namespace sb {
 
@@ -55,9 +56,10 @@ std::int32_t parse_device_number(std::string_view text);
 
 class OutputDeviceSelector {
  public:
-  // settings_file: the full path of 配置.ini. window: the handle passed to
-  // the engine's Init. virtual_mic: the extra entry, where there is one.
-  OutputDeviceSelector(EngineApi& engine, DeviceListPort& list,
+  // settings_file: the full path of 配置.ini, written through `platform`.
+  // window: the handle passed to the engine's Init. virtual_mic: the extra
+  // entry, where there is one.
+  OutputDeviceSelector(EngineApi& engine, Platform& platform, DeviceListPort& list,
                        std::filesystem::path settings_file, void* window,
                        VirtualMicHookup virtual_mic = {});
 
@@ -76,8 +78,9 @@ class OutputDeviceSelector {
   // with no item selected): frees the engine, opens that device (-1 for
   // none) and stores its number — every time, even when it is the device
   // already open. The virtual microphone's entry makes it (or finds it
-  // whole) and plays into it; any other entry takes it down.
-  void switch_output_device(std::optional<int> picked);
+  // whole) and plays into it; any other entry takes it down. The Status
+  // says why the choice could not be stored.
+  Status switch_output_device(std::optional<int> picked);
   // While the virtual microphone is live: when a part of it went away (the
   // microphone was unplugged), plays on the default output instead and says
   // why.
@@ -90,6 +93,7 @@ class OutputDeviceSelector {
   void fall_back(const Notice& why);
 
   EngineApi& engine_;
+  Platform& platform_;
   DeviceListPort& list_;
   const std::filesystem::path settings_file_;
   void* const window_;

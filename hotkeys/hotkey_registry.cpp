@@ -1,6 +1,7 @@
 #include "hotkeys/hotkey_registry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "hotkeys/virtual_keys.h"
@@ -50,10 +51,13 @@ std::int32_t HotkeyRegistry::register_hotkey(HotkeyHandler handler, std::int32_t
   if (id == kFirstId && !timer_started_) {
     timer_started_ = true;
     const int period = period_ms > 0 ? period_ms : kDefaultPeriodMs;
-    // A timer that cannot be made is not reported: the buttons still work.
-    // Without the ticks no hotkey fires, so a change must not poll either.
+    // The window stays silent about a timer that cannot be made (the buttons
+    // still work); stderr says why. Without the ticks no hotkey fires, so a
+    // change must not poll either.
     if (timer_.start(period, [this] { poll_hotkeys(); })) {
       sampler_.watch_changes([this] { poll_hotkeys(); });
+    } else {
+      std::fputs("hotkeys: the polling timer could not be started, so no key works\n", stderr);
     }
   }
   return id;
@@ -90,7 +94,9 @@ void HotkeyRegistry::poll_hotkeys() {
     if (entry.second_key != 0 && !key_down(snapshot[static_cast<std::size_t>(entry.second_key)]))
       continue;
     // A thread that cannot start loses this press only; the latch holds.
-    if (entry.handler) (void)threads_.start(entry.handler, entry.id);
+    if (entry.handler && !threads_.start(entry.handler, entry.id))
+      std::fprintf(stderr, "hotkeys: no thread could be started for hotkey %d; the press is lost\n",
+                   static_cast<int>(entry.id));
   }
 
   if (!timer_started_) return;

@@ -16,6 +16,8 @@
 // Backends: atomic_file_posix.cpp (rename), atomic_file_win32.cpp
 // (MoveFileExW, written through; a replaced file keeps its hidden, system
 // and archive attributes).
+// The board reaches these through Platform (platform.h); they stay public for
+// the tests that play a crash between write and commit.
 // Thread rules: plain functions; any thread, any number of processes.
 #pragma once
 
@@ -23,14 +25,17 @@
 #include <functional>
 #include <span>
 
+#include "platform/status.h"
+
 namespace sb {
 
 using FileCommitFn = std::function<bool(const std::filesystem::path& temporary,
                                         const std::filesystem::path& target)>;
 
 // Writes `bytes` to a new temporary beside `target` and hands it to `commit`,
-// which moves it into place. False when anything failed.
-bool write_via_temporary(const std::filesystem::path& target,
+// which moves it into place. On failure the Status carries the system's error
+// of the step that failed (a commit that returns false leaves its own).
+Status write_via_temporary(const std::filesystem::path& target,
                          std::span<const unsigned char> bytes, const FileCommitFn& commit);
 
 // Commits: replacing whatever is there, or only when nothing of that name

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/temporary_names.h"
+#include "platform/utf8_path.h"
 
 namespace sb {
 namespace {
@@ -163,19 +164,22 @@ Temporary named_temporary(const std::filesystem::path& target,
 
 }  // namespace
 
-bool write_via_temporary(const std::filesystem::path& target_or_link,
-                         std::span<const unsigned char> bytes, const FileCommitFn& commit) {
+Status write_via_temporary(const std::filesystem::path& target_or_link,
+                           std::span<const unsigned char> bytes, const FileCommitFn& commit) {
   const std::filesystem::path target = through_links(target_or_link);
   remove_leftovers(target);
   Temporary temporary = unnamed_temporary(target, bytes);
   if (temporary.fd < 0) temporary = named_temporary(target, bytes);
-  if (temporary.fd < 0) return false;
+  if (temporary.fd < 0) return system_failure("write " + path_utf8(target), errno);
   // The lock is held until the temporary is in place or gone.
+  errno = 0;
   const bool ok = commit(temporary.name, target);
+  const int error = errno;
   if (!ok) ::unlink(temporary.name.c_str());
   ::close(temporary.fd);
-  if (ok) sync_folder(target);
-  return ok;
+  if (!ok) return system_failure("move into place " + path_utf8(target), error);
+  sync_folder(target);
+  return Status::success();
 }
 
 bool commit_replacing(const std::filesystem::path& temporary, const std::filesystem::path& target) {

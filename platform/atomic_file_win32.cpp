@@ -65,8 +65,8 @@ bool move_file(const std::filesystem::path& from, const std::filesystem::path& t
 
 }  // namespace
 
-bool write_via_temporary(const std::filesystem::path& target,
-                         std::span<const unsigned char> bytes, const FileCommitFn& commit) {
+Status write_via_temporary(const std::filesystem::path& target,
+                           std::span<const unsigned char> bytes, const FileCommitFn& commit) {
   remove_leftovers(target);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   const DWORD old = ::GetFileAttributesW(target.c_str());
@@ -80,15 +80,22 @@ bool write_via_temporary(const std::filesystem::path& target,
     // leftover; delete sharing lets the commit move it meanwhile.
     file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                          CREATE_NEW, attributes, nullptr);
-    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = write_all(file, bytes);
-  ok = ::FlushFileBuffers(file) && ok;
-  ok = ok && commit(temporary, target);
+  if (file == INVALID_HANDLE_VALUE)
+    return system_failure("write " + path_utf8(target), static_cast<int>(::GetLastError()));
+  const char* step = "write ";
+  bool ok = write_all(file, bytes) && ::FlushFileBuffers(file);
+  if (ok) {
+    step = "move into place ";
+    ::SetLastError(0);
+    ok = commit(temporary, target);
+  }
+  const DWORD error = ::GetLastError();
   if (!ok) ::DeleteFileW(temporary.c_str());  // deleted once the handle below closes
   ::CloseHandle(file);
-  return ok;
+  if (!ok) return system_failure(step + path_utf8(target), static_cast<int>(error));
+  return Status::success();
 }
 
 bool commit_replacing(const std::filesystem::path& temporary, const std::filesystem::path& target) {

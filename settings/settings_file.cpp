@@ -184,20 +184,21 @@ std::string read_profile_string(const std::filesystem::path& file, std::string_v
   return profile_value(settings_text_from_file(*bytes), section, key, default_value);
 }
 
-bool write_profile_string(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view value,
-                          const FileCommitFn& commit) {
+Status write_profile_string(Platform& platform, const std::filesystem::path& file,
+                            std::string_view section, std::string_view key,
+                            std::string_view value) {
   bool exists = false;
   const auto old_bytes = read_whole(file, exists);
   // A file that is there but unreadable would lose its other lines.
-  if (!old_bytes) return false;
+  if (!old_bytes)
+    return Status::failure("write " + path_utf8(file), 0, "the file is there but cannot be read");
   const std::string old_text = settings_text_from_file(*old_bytes);
   const std::string new_text =
       with_profile_value(old_text, section, key, value, settings_new_line());
-  if (exists && new_text == old_text) return true;
+  if (exists && new_text == old_text) return Status::success();
   const std::string new_bytes = settings_text_to_file(new_text);
   const auto* bytes = reinterpret_cast<const unsigned char*>(new_bytes.data());
-  return write_via_temporary(file, {bytes, new_bytes.size()}, commit);
+  return platform.write_file(file, {bytes, new_bytes.size()}, FileCommit::replace);
 }
 
 }  // namespace sb

@@ -14,9 +14,9 @@
 // other line byte for byte, in the file's own line ending. The new content is
 // written to a temporary file in the same folder, flushed to disk and renamed
 // over the old one, so a crash or a second copy of the program never leaves a
-// torn or empty file. `commit` moves the temporary into place (a test swaps
-// it to play a crash). Returns false when nothing was changed; the board
-// ignores it.
+// torn or empty file. The platform writes and moves the file (a test hands
+// in one that plays a crash). A write that fails says why in its Status; a
+// file that already holds the value is not written again.
 //
 // Thread rules: plain functions on files; no shared state.
 #pragma once
@@ -25,7 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "platform/platform.h"
+#include "platform/status.h"
 
 namespace sb {
 
@@ -38,9 +39,9 @@ std::filesystem::path settings_path(const std::filesystem::path& executable_dir)
 std::string read_profile_string(const std::filesystem::path& file, std::string_view section,
                                 std::string_view key, std::string_view default_value = {});
 
-bool write_profile_string(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view value,
-                          const FileCommitFn& commit = commit_replacing);
+Status write_profile_string(Platform& platform, const std::filesystem::path& file,
+                            std::string_view section, std::string_view key,
+                            std::string_view value);
 
 // New content of an INI text after setting section/key to value (pure; the
 // writer's core). Lines added to a text without any line ending end in

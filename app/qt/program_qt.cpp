@@ -17,6 +17,7 @@
 #include "app/hotkey_wiring.h"
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
+#include "platform/platform.h"
 #include "ui/decorations/decorations.h"
 #include "ui/qt/main_window.h"
 #include "ui/shell/shell.h"
@@ -58,23 +59,32 @@ struct Program {
   std::unique_ptr<WindowNotice> notice;
   TrayIcon* tray = nullptr;
   Decorations* decorations = nullptr;
-  // The notice line shows why the virtual microphone is not live when it is
-  // not, else where the hotkeys work.
-  HotkeyNotice hotkey_notice;
+  // The notice line's three sources, first to speak first: a device pick that
+  // could not be saved (until a pick is saved again), why the virtual
+  // microphone is not live, else where the hotkeys work.
+  PickNotice pick_said;
   Notice device_notice;
+  HotkeyNotice hotkey_notice;
   bool shown = false;  // set once the creation sequence has shown the window
 
   void* window_handle() const { return reinterpret_cast<void*>(window->winId()); }
 
   void show_notice() {
-    const bool device = !device_notice.line.empty();
-    notice->show(QString::fromStdString(device ? device_notice.line : hotkey_notice.line),
-                 QString::fromStdString(device ? device_notice.details : hotkey_notice.details));
+    const auto show = [this](const std::string& line, const std::string& details) {
+      notice->show(QString::fromStdString(line), QString::fromStdString(details));
+    };
+    if (!pick_said.line.empty())
+      show(pick_said.line, pick_said.details);
+    else if (!device_notice.line.empty())
+      show(device_notice.line, device_notice.details);
+    else
+      show(hotkey_notice.line, hotkey_notice.details);
   }
 
   FormHandlers handlers() {
     return board_handlers(*decorations, [this](std::optional<int> picked) {
-      switch_output_device(*devices, picked, window_handle());
+      pick_said = pick_output_device(*devices, picked, window_handle());
+      show_notice();
     });
   }
 };
@@ -137,7 +147,7 @@ void run_program(int argc, char** argv) {
   static QtFatalBox fatal_box;
   install_fatal_box(&fatal_box);
 
-  start_board_process();
+  start_board_process(Platform::system());
 
   program->decorations = new Decorations();
   MainWindow& window = load_main_window<MainWindow>(program->handlers());

@@ -18,6 +18,7 @@
 #include "app/win32/fatal_box_win32.h"
 #include "assets/embedded_blobs.h"
 #include "audio/audio_process.h"
+#include "platform/platform.h"
 #include "ui/shell/shell.h"
 #include "ui/decorations/decorations.h"
 #include "ui/win32/main_window.h"
@@ -45,8 +46,9 @@ struct Program {
   void* window_handle() const { return window->hwnd(); }
 
   FormHandlers handlers() {
+    // The Win32 window has no notice line: the reason goes to stderr.
     return board_handlers(*decorations, [this](std::optional<int> picked) {
-      switch_output_device(*devices, picked, window_handle());
+      (void)pick_output_device(*devices, picked, window_handle());
     });
   }
 };
@@ -96,7 +98,7 @@ void run_program(int, char**) {
   InstanceSeat& seat = keep_board_seat();
 
   auto* program = new Program;  // never destroyed, see Program
-  start_board_process();
+  start_board_process(Platform::system());
 
   program->decorations = new Decorations();
   MainWindow& window = load_main_window<MainWindow>(program->handlers());

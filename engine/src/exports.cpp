@@ -1,7 +1,11 @@
 // The eight exported functions over the process-wide engine on SDL2.
-// Nothing escapes as an exception: a failure is a 0 result.
+// Nothing escapes as an exception: a failure is a 0 result, and its reason
+// goes to stderr.
 #define SB_ENGINE_BUILDING 1
 #include "engine/engine_exports.h"
+
+#include <cstdio>
+#include <exception>
 
 #include "engine.h"
 #include "sdl_backend.h"
@@ -22,7 +26,11 @@ template <class F>
 auto guarded(F&& call) -> decltype(call()) {
   try {
     return call();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bass.dll: a call failed: %s\n", e.what());
+    return 0;
   } catch (...) {
+    std::fputs("bass.dll: a call failed with an unknown error\n", stderr);
     return 0;
   }
 }

@@ -3,7 +3,8 @@
 sound server as the Linux board: the window's title and client size, its five
 pages and fixed colours, a click heard on the default sink only, F5 and F4
 with the board focused, the third device stored in code page 936 and played
-there after a restart, the fatal box over a broken engine file, the tray icon
+there after a restart, a program folder it cannot write (engine and settings
+in the prefix's per-user folders), the fatal box over a broken engine file, the tray icon
 docked in trayer, and the web button's addresses handed to the registered
 handler in order. WindowsBoardAt144Dpi runs the board in a prefix at 150 %
 (LogPixels 144): laid out at that DPI, with its fonts, not stretched.
@@ -13,6 +14,7 @@ Under Wine the keyboard state is seen only while a Wine window has the focus
 SB_E2E_DOCS_DIR, when set, receives the page screenshots (windows-pageN.png).
 """
 
+import glob
 import os
 import re
 import shutil
@@ -158,9 +160,15 @@ class WindowsBoardTest(harness.E2ETestCase):
         self.assertIn("[设置]".encode("gbk"), data)
         self.close(prog, win)
 
+        self.restart_and_hear_one_sink(lambda: self.start(folder))
+
+    def restart_and_hear_one_sink(self, start):
+        """Starts the board by `start()` (a (program, window) pair), clicks
+        按钮1 and checks the clip is heard on exactly one sink: the stored
+        device's."""
         recs = {sink: self.env.record(sink) for sink in self.env.sinks}
         try:
-            prog, win = self.start(folder)
+            prog, win = start()
             marks = {sink: r.now() for sink, r in recs.items()}
             win.click(*BUTTON_1)
             heard = harness.wait_until(
@@ -173,6 +181,74 @@ class WindowsBoardTest(harness.E2ETestCase):
         finally:
             for r in recs.values():
                 r.stop()
+
+    def make_read_only(self, folder):
+        """Takes away the right to make files in `folder`, as Program Files
+        does: the mode bits, and for root (whom they do not stop) the
+        immutable flag. Checks that Wine's CreateFile is refused there."""
+        os.chmod(folder, 0o555)
+        self.addCleanup(os.chmod, folder, 0o755)
+        if os.geteuid() == 0:
+            subprocess.run(["chattr", "+i", folder], check=True, timeout=10)
+            self.addCleanup(subprocess.run, ["chattr", "-i", folder], timeout=10)
+        probe = "Z:" + os.path.join(folder, "probe.txt").replace("/", "\\")
+        subprocess.run(["wine", "cmd", "/c", "echo x > " + probe], env=self.env.wine_env(),
+                       capture_output=True, timeout=60)
+        self.assertFalse(os.path.exists(os.path.join(folder, "probe.txt")),
+                         "Wine could still create a file in the read-only folder")
+
+    def per_user_file(self, kind, name):
+        """The file under the prefix's AppData\\<kind>\\qinglan-soundboard, or None."""
+        prefix = self.env.wine_env()["WINEPREFIX"]
+        found = glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", kind,
+                                       "qinglan-soundboard", name))
+        return found[0] if found else None
+
+    def test_read_only_folder_keeps_engine_and_settings_per_user(self):
+        folder = self.env.new_folder()
+        exe = os.path.join(folder, os.path.basename(harness.windows_program_path()))
+        shutil.copy2(harness.windows_program_path(), exe)
+        self.make_read_only(folder)
+
+        a, b = self.env.sinks
+        with self.env.record(a) as rec_a, self.env.record(b) as rec_b:
+            started = time.monotonic()
+            prog = self.start_program(exe, copy=False)
+            win = prog.wait_window(title=TITLE, timeout=60)
+            win.wait_viewable()
+            shown = time.monotonic() - started
+            engine = harness.wait_until(lambda: self.per_user_file("Local", "bass.dll"), 10,
+                                        "bass.dll under AppData\\Local")
+            t = rec_a.now(), rec_b.now()
+            win.click(*BUTTON_1)
+            rec_a.wait_sound(after=t[0], timeout=20)
+            win.click(*STOP_BUTTON)
+            rec_a.wait_silence(after=rec_a.now())
+            self.assertLess(rec_b.peak_level(t[1], rec_b.now()), QUIET)
+        sys.stderr.write("read-only folder: window shown after %.2f s\n" % shown)
+
+        x0, y0, w, h = DEVICE_LIST
+        win.click(x0 + w // 2, y0 + h // 2)
+        time.sleep(0.5)  # the list drops through the message loop; keys go to it
+        for key in ("Home", "Down", "Down", "Return"):
+            self.env.key_hold(key)
+        expected = "[设置]\r\n通道=3\r\n".encode("gbk")
+        settings = harness.wait_until(
+            lambda: (lambda f: f if f and read_bytes(f) == expected else None)(
+                self.per_user_file("Roaming", "配置.ini")),
+            10, "通道=3 in AppData\\Roaming\\qinglan-soundboard\\配置.ini, in code page 936")
+        self.close(prog, win)
+
+        def start_again():
+            again = self.start_program(exe, copy=False)
+            again_win = again.wait_window(title=TITLE, timeout=60)
+            again_win.wait_viewable()
+            return again, again_win
+        self.restart_and_hear_one_sink(start_again)
+        self.assertEqual(read_bytes(settings), expected)
+        self.assertTrue(os.path.isfile(engine))
+        self.assertEqual(os.listdir(folder), [os.path.basename(exe)],
+                         "something was written into the program's folder")
 
     def test_broken_engine_file_ends_with_the_fatal_box_and_255(self):
         folder = self.env.new_folder()

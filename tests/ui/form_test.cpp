@@ -13,6 +13,7 @@
 
 #include "assets/clip_catalogue.h"
 #include "assets/links_config.h"
+#include "hotkeys/bindings.h"
 #include "tests/ui/form_test_app.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/widgets/colour_button.h"
@@ -291,7 +292,13 @@ TEST_F(FormTest, SoundGridFollowsTheCatalogue) {
 
 // The six buttons that keys play, as the window shows them: F5 to F9 along
 // the first row of the first page, F3 in the third row's second cell; each
-// caption ends in its key's name and the catalogue agrees on key and cell.
+// caption ends in its key's name, the key the bindings give its button.
+int bound_key_of(const std::string& control) {
+  for (const HotkeyBinding& b : kHotkeyBindings)
+    if (b.control_name == control) return b.key_code;
+  return 0;
+}
+
 TEST_F(FormTest, HotkeyButtonsSitWhereTheWindowShowsThemAndNameTheirKeys) {
   const struct {
     int button;
@@ -312,20 +319,19 @@ TEST_F(FormTest, HotkeyButtonsSitWhereTheWindowShowsThemAndNameTheirKeys) {
     EXPECT_TRUE(button->text().endsWith(QString::fromLatin1(c.key_name))) << button->text().toStdString();
     const auto& first_page = tabs()->page_controls(0);
     EXPECT_NE(std::find(first_page.begin(), first_page.end(), button), first_page.end());
-    const CatalogueRow* row = catalogue_row_of_button(c.button);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->key, c.key);
+    EXPECT_EQ(bound_key_of(name), c.key);
   }
   // No other button names a key or is bound to one.
   int keyed = 0;
   for (const CatalogueRow& row : clip_catalogue()) {
-    if (row.key == 0) {
+    const int key = bound_key_of("按钮" + std::to_string(row.button));
+    if (key == 0) {
       EXPECT_FALSE(QString::fromUtf8(row.label).contains(QRegularExpression(QStringLiteral("F[0-9]+$"))))
           << row.button;
       continue;
     }
     ++keyed;
-    EXPECT_TRUE(QString::fromUtf8(row.label).endsWith(QStringLiteral("F%1").arg(row.key - 111)))
+    EXPECT_TRUE(QString::fromUtf8(row.label).endsWith(QStringLiteral("F%1").arg(key - 111)))
         << row.button;
   }
   EXPECT_EQ(keyed, 6);

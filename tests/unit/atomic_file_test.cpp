@@ -22,7 +22,7 @@ using testing::write_file;
 
 bool write_bytes(const std::filesystem::path& target, const std::string& text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  return write_via_temporary(target, {bytes, text.size()}, commit_replacing);
+  return write_via_temporary(target, {bytes, text.size()}, commit_replacing).ok();
 }
 
 TEST(AtomicFileLeftovers, OnlyOursThatNoWriterHoldsAreRemoved) {
@@ -71,7 +71,7 @@ TEST(AtomicFileLeftovers, TheTemporaryBeingCommittedIsHeld) {
   };
   const std::string text = "abc";
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  EXPECT_TRUE(write_via_temporary(target, {bytes, text.size()}, commit));
+  EXPECT_TRUE(write_via_temporary(target, {bytes, text.size()}, commit).ok());
   EXPECT_TRUE(held) << name;
   EXPECT_TRUE(name.starts_with(".board.ini.") && name.ends_with(".tmp")) << name;
 }

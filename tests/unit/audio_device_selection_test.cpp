@@ -5,6 +5,7 @@
 
 #include "tests/support/fake_device_list.h"
 #include "tests/support/fake_engine.h"
+#include "tests/support/fake_platform.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
 #include "settings/settings_file.h"
@@ -23,6 +24,21 @@ std::string init_call(int device) {
          FakeEngine::pointer_text(nullptr) + ")";
 }
 
+TEST(DeviceNumber, ConvertsLikeTheStandardDecimalConversion) {
+  const struct {
+    const char* text;
+    std::int32_t expected;
+  } cases[] = {
+      {"3", 3},          {" 5abc", 5},       {"5abc", 5},          {"-1", -1},
+      {"+7", 7},         {"0", 0},           {"", 0},              {"abc", 0},
+      {"-", 0},          {"--5", 0},         {"\t 12", 12},        {"1 2", 1},
+      {"2147483647", 2147483647},            {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},  {"-2147483648", -2147483647 - 1},
+      {"-99999999999", -2147483647 - 1},     {"007", 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_device_number(c.text), c.expected) << c.text;
+}
+
 class DeviceSelection : public ::testing::Test {
  protected:
   DeviceSelection() {
@@ -39,7 +55,7 @@ class DeviceSelection : public ::testing::Test {
   std::filesystem::path settings = settings_path(folder.path());
   FakeEngine engine;
   FakeDeviceList list;
-  OutputDeviceSelector selector{engine, list, settings, kWindow};
+  OutputDeviceSelector selector{engine, Platform::system(), list, settings, kWindow};
 };
 
 TEST_F(DeviceSelection, ListsEveryDeviceUpTo128WithoutStoppingAtAGap) {
@@ -100,7 +116,7 @@ TEST_F(DeviceSelection, PickReopensTheEngineAndIsRememberedAcrossRuns) {
   start();
   engine.clear_calls();
   list.pick(2);
-  selector.switch_output_device(list.current_value());
+  EXPECT_TRUE(selector.switch_output_device(list.current_value()).ok());
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(3)));
   const std::string nl(settings_new_line());  // a new file: the platform's line ending
   EXPECT_EQ(testing::read_settings(settings), "[设置]" + nl + "通道=3" + nl);
@@ -109,7 +125,7 @@ TEST_F(DeviceSelection, PickReopensTheEngineAndIsRememberedAcrossRuns) {
   FakeEngine next_engine;
   FakeDeviceList next_list;
   next_engine.set_devices({{1, "a"}, {2, "b"}, {3, "c"}});
-  OutputDeviceSelector next(next_engine, next_list, settings, kWindow);
+  OutputDeviceSelector next(next_engine, Platform::system(), next_list, settings, kWindow);
   DeviceInfo record{};
   next.fill_device_list(record);
   next_engine.clear_calls();
@@ -127,6 +143,25 @@ TEST_F(DeviceSelection, PickingTheOpenDeviceStillReopensAndWrites) {
   selector.switch_output_device(list.current_value());
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(1)));
   EXPECT_EQ(testing::read_settings(settings), "; mine\n[设置]\n通道=1\n");
+}
+
+// A folder that refuses the write: the device is open all the same, the
+// settings file is untouched, and the Status says why for the window.
+TEST_F(DeviceSelection, PickThatCannotBeSavedStillOpensTheDeviceAndSaysWhy) {
+  testing::write_settings(settings, "[设置]\n通道=1\n");
+  start();
+  engine.clear_calls();
+  FakePlatform refusing;
+  refusing.folders.insert(folder.path());
+  refusing.read_only.insert(folder.path());
+  OutputDeviceSelector refused(engine, refusing, list, settings, kWindow);
+  list.pick(2);
+  const Status saved = refused.switch_output_device(list.current_value());
+  EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(3)));
+  EXPECT_FALSE(saved.ok());
+  EXPECT_EQ(saved.code, FakePlatform::kAccessDenied);
+  EXPECT_NE(saved.message().find(kSettingsFileName), std::string::npos) << saved.message();
+  EXPECT_EQ(testing::read_settings(settings), "[设置]\n通道=1\n");
 }
 
 TEST_F(DeviceSelection, PickWithNoCurrentItemUsesTheDefault) {

@@ -6,6 +6,7 @@
 #include "audio/engine_deployment.h"
 #include "tests/support/fake_device_list.h"
 #include "tests/support/fake_engine.h"
+#include "tests/support/fake_platform.h"
 #include "settings/settings_file.h"
 #include "audio_test_folder.h"
 #include "app/hotkey_wiring.h"
@@ -19,11 +20,11 @@ void* const kWindow = reinterpret_cast<void*>(0x7a11);
 
 // One log for the engine, the list, the window's steps and the attributes, so
 // the order across all of them shows.
-class RecordingSteps final : public CreationSteps, public FileAttributes {
+class RecordingSteps final : public CreationSteps, public PlatformWrapper {
  public:
   RecordingSteps(std::vector<std::string>& log, const std::filesystem::path& folder,
                  const Playback& playback)
-      : log_(log), folder_(folder), playback_(playback) {
+      : PlatformWrapper(Platform::system()), log_(log), folder_(folder), playback_(playback) {
     list.observer = [this](const std::string& s) { log_.push_back(s); };
   }
   void register_hotkeys() override {
@@ -41,8 +42,9 @@ class RecordingSteps final : public CreationSteps, public FileAttributes {
   }
   void focus_window() override { log_.push_back("focus_window"); }
   void* window_handle() override { return kWindow; }
-  void set_hidden_only(const std::filesystem::path& file) override {
+  Status set_hidden_only(const std::filesystem::path& file) override {
     log_.push_back("set_hidden_only(" + file.filename().string() + ")");
+    return PlatformWrapper::set_hidden_only(file);
   }
 
   FakeDeviceList list;
@@ -63,7 +65,7 @@ TEST(CreationSequence, RunsTheElevenStepsInOrder) {
   RecordingSteps steps(log, folder.path(), playback);
   const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
 
-  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), library, steps});
+  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), library, steps, {}});
 
   std::vector<std::string> expected = {"set_hidden_only(bass.dll)", "register_hotkeys",
                                        "apply_visual_style", "init_decorations", "set_tray_icon"};
@@ -93,7 +95,7 @@ TEST(CreationSequence, OpensTheStoredDevice) {
   engine.set_devices({{1, "a"}, {2, "b"}, {3, "c"}});
   Playback playback(engine);
   RecordingSteps steps(log, folder.path(), playback);
-  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), {}, steps});
+  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), {}, steps, {}});
   EXPECT_EQ(steps.list.current_position(), 2);
   EXPECT_TRUE(engine.is_open());
 }
@@ -107,7 +109,7 @@ TEST(CreationSequence, UsesPerUserFoldersWhenGiven) {
   std::filesystem::create_directories(program);
   std::filesystem::create_directories(config);
   testing::write_settings(settings_path(config), "[设置]\n通道=2\n");
-  const ProgramFolders folders{settings_path(config), folder / "data" / "qinglan-soundboard"};
+  const ProgramFolders folders{settings_path(config), folder / "data" / "qinglan-soundboard", {}};
   std::vector<std::string> log;
   FakeEngine engine;
   engine.set_devices({{1, "a"}, {2, "b"}});
@@ -115,13 +117,41 @@ TEST(CreationSequence, UsesPerUserFoldersWhenGiven) {
   RecordingSteps steps(log, folders.engine_dir, playback);
   const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
 
-  creation_sequence(steps, {engine, playback, folders, library, steps});
+  creation_sequence(steps, {engine, playback, folders, library, steps, {}});
 
   EXPECT_EQ(testing::read_file(engine_library_path(folders.engine_dir)), "ELF!");
   EXPECT_EQ(steps.list.current_position(), 1);
   EXPECT_TRUE(std::filesystem::is_empty(program));
   EXPECT_NE(std::find(log.begin(), log.end(), "register_hotkeys"), log.end())
       << "the library was not in place before the hotkeys";
+}
+
+// The program's folder looked writable, but the engine file could not be put
+// there: it goes to the per-user folder, and the engine is told to load it
+// from there before anything can call it.
+TEST(CreationSequence, AnEngineThatCannotBeDeployedBesideTheProgramMovesBeforeTheHotkeys) {
+  std::vector<std::string> log;
+  FakePlatform platform;
+  platform.read_only.insert("/board");
+  FakeEngine engine;
+  Playback playback(engine);
+  RecordingSteps steps(log, "/local/qinglan-soundboard", playback);
+  const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
+  const ProgramFolders folders{"/board/settings.ini", "/board", "/local/qinglan-soundboard"};
+
+  creation_sequence(steps, {engine, playback, folders, library, platform,
+                            [&](const std::filesystem::path& dir) {
+                              log.push_back("engine_moved(" + dir.generic_string() + ")");
+                            }});
+
+  EXPECT_EQ(platform.files.at("/local/qinglan-soundboard/bass.dll"), "ELF!");
+  const auto moved = std::find(log.begin(), log.end(), "engine_moved(/local/qinglan-soundboard)");
+  // (The steps look for the file on disk, so they call it "before deployment".)
+  const auto hotkeys = std::find_if(log.begin(), log.end(), [](const std::string& entry) {
+    return entry.starts_with("register_hotkeys");
+  });
+  ASSERT_NE(moved, log.end());
+  EXPECT_LT(moved - log.begin(), hotkeys - log.begin());
 }
 
 }  // namespace

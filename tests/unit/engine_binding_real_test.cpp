@@ -14,10 +14,11 @@ namespace sb {
 namespace {
 
 TEST(EngineBindingReal, ListsOpensPlaysAndStopsThroughTheBuiltLibrary) {
-  LibraryEngine engine(REAL_ENGINE_DIR, [](int, std::string_view message) { FAIL() << message; });
+  LibraryEngine engine(Platform::system(), REAL_ENGINE_DIR,
+                       [](int, std::string_view message) { FAIL() << message; });
   testing::TestFolder folder;
   FakeDeviceList list;
-  OutputDeviceSelector selector(engine, list, folder / "配置.ini", nullptr);
+  OutputDeviceSelector selector(engine, Platform::system(), list, folder / "配置.ini", nullptr);
   DeviceInfo record{};
   selector.fill_device_list(record);
   ASSERT_FALSE(list.items.empty());
@@ -41,7 +42,7 @@ TEST(EngineBindingReal, ListsOpensPlaysAndStopsThroughTheBuiltLibrary) {
 
   // Picking the first item re-opens the engine there and stores it.
   list.pick(0);
-  selector.switch_output_device(list.current_value());
+  EXPECT_TRUE(selector.switch_output_device(list.current_value()).ok());
   playback.play_clip(blob_clip_3());
   EXPECT_NE(playback.current_stream(), 0u);
   EXPECT_NE(engine.Free(), 0);

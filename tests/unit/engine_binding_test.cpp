@@ -7,29 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "audio_test_folder.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "engine/engine_exports.h"
+#include "tests/support/fake_platform.h"
 
 namespace sb {
 namespace {
-
-// Whether the process has the library at `path` loaded now.
-bool is_loaded(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return ::GetModuleHandleW(path.c_str()) != nullptr;
-#else
-  void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (loaded) dlclose(loaded);  // drops only the reference taken just now
-  return loaded != nullptr;
-#endif
-}
-
-using testing::TestFolder;
 
 // The program's handler never returns; this one records and throws instead.
 struct FatalCalled : std::runtime_error {
@@ -48,21 +30,35 @@ struct RecordingFatal {
   std::vector<std::string> messages;
 };
 
-// A fresh copy of a probe library, so that each test loads its own.
-std::filesystem::path copy_probe(const char* probe_dir, const TestFolder& folder) {
-  std::filesystem::copy_file(std::filesystem::path(probe_dir) / "bass.dll", folder / "bass.dll");
-  return folder / "bass.dll";
+template <class Fn>
+void* address(Fn fn) {
+  return reinterpret_cast<void*>(fn);
 }
 
+// The probe's eight functions (engine_binding_probe.c), by exported name.
+FakeLibrary probe_library() {
+  return {{{"BASS_GetDeviceInfo", address(&BASS_GetDeviceInfo)},
+           {"BASS_Init", address(&BASS_Init)},
+           {"BASS_Free", address(&BASS_Free)},
+           {"BASS_StreamCreateFile", address(&BASS_StreamCreateFile)},
+           {"BASS_ChannelPlay", address(&BASS_ChannelPlay)},
+           {"BASS_ChannelSetAttribute", address(&BASS_ChannelSetAttribute)},
+           {"BASS_ChannelStop", address(&BASS_ChannelStop)},
+           {"BASS_StreamFree", address(&BASS_StreamFree)}}};
+}
+
+const std::filesystem::path kProgram = "/board";
+const std::filesystem::path kBeside = "/board/bass.dll";
+
 TEST(EngineBinding, BindsEachFunctionByNameOnItsFirstCall) {
-  TestFolder folder;
-  const auto library = copy_probe(PROBE_FULL_DIR, folder);
+  FakePlatform platform;
+  platform.libraries[kBeside] = probe_library();
   RecordingFatal fatal;
-  LibraryEngine engine(folder.path(), fatal.handler());
-  EXPECT_FALSE(is_loaded(library)) << "loaded too early";
+  LibraryEngine engine(platform, kProgram, fatal.handler());
+  EXPECT_TRUE(platform.log().empty()) << "loaded too early";
 
   EXPECT_EQ(engine.Free(), 42);
-  EXPECT_TRUE(is_loaded(library));
+  EXPECT_EQ(platform.log(), std::vector<std::string>{"load_library(/board/bass.dll)"});
 
   DeviceInfo info{};
   EXPECT_EQ(engine.GetDeviceInfo(2, &info), 0);
@@ -76,28 +72,43 @@ TEST(EngineBinding, BindsEachFunctionByNameOnItsFirstCall) {
   EXPECT_EQ(engine.ChannelStop(9), 10);
   EXPECT_EQ(engine.StreamFree(9), 11);
   EXPECT_EQ(engine.Free(), 42);  // reuses the bound address
+  EXPECT_EQ(platform.log().size(), 1u) << "loaded once";
   EXPECT_TRUE(fatal.messages.empty());
 }
 
-// The program's folder may have any name: a Chinese one with a blank here.
-TEST(EngineBinding, FindsTheLibraryInAFolderWithAChineseName) {
-  TestFolder folder;
-  const auto program_dir = folder / "青岚 音效大师";
-  std::filesystem::create_directory(program_dir);
-  std::filesystem::copy_file(std::filesystem::path(PROBE_FULL_DIR) / "bass.dll",
-                             program_dir / "bass.dll");
-  RecordingFatal fatal;
-  LibraryEngine engine(program_dir, fatal.handler());
-  EXPECT_EQ(engine.Free(), 42);
-  EXPECT_TRUE(is_loaded(program_dir / "bass.dll"));
-  EXPECT_TRUE(fatal.messages.empty());
+// Beside the program first; else the bare name, through the system's search;
+// else deployment's other folder, when it moved the library there.
+TEST(EngineBinding, LoadsFromTheProgramsFolderThenTheSystemsSearch) {
+  const struct {
+    const char* what;
+    std::filesystem::path offered;
+    std::filesystem::path moved_to;  // empty: no move
+    std::vector<std::string> loads;
+  } cases[] = {
+      {"beside the program", kBeside, {}, {"load_library(/board/bass.dll)"}},
+      {"the system's search", "bass.dll", {},
+       {"load_library(/board/bass.dll)", "load_library(bass.dll)"}},
+      {"a per-user folder deployment chose", "/local/qinglan-soundboard/bass.dll",
+       "/local/qinglan-soundboard", {"load_library(/local/qinglan-soundboard/bass.dll)"}},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.libraries[c.offered] = probe_library();
+    LibraryEngine engine(platform, kProgram, [&](int, std::string_view message) {
+      ADD_FAILURE() << c.what << ": " << message;
+    });
+    if (!c.moved_to.empty()) engine.load_from(c.moved_to);
+    EXPECT_EQ(engine.ChannelStop(4), 5) << c.what;
+    EXPECT_EQ(platform.log(), c.loads) << c.what;
+  }
 }
 
 TEST(EngineBinding, MissingFunctionEndsInTheFatalErrorNamingIt) {
-  TestFolder folder;
-  copy_probe(PROBE_PARTIAL_DIR, folder);
+  FakePlatform platform;
+  platform.libraries[kBeside] = probe_library();
+  platform.libraries[kBeside].symbols.erase("BASS_StreamFree");
   RecordingFatal fatal;
-  LibraryEngine engine(folder.path(), fatal.handler());
+  LibraryEngine engine(platform, kProgram, fatal.handler());
   EXPECT_EQ(engine.ChannelStop(1), 2);
   EXPECT_THROW(engine.StreamFree(1), FatalCalled);
   EXPECT_EQ(fatal.codes, std::vector<int>{0});
@@ -105,54 +116,61 @@ TEST(EngineBinding, MissingFunctionEndsInTheFatalErrorNamingIt) {
             std::vector<std::string>{"无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_StreamFree”"});
 }
 
-TEST(EngineBinding, LibraryThatCannotBeLoadedEndsInTheFatalErrorOfTheFirstCall) {
-  const struct {
-    const char* name;
-    const char* contents;  // nullptr: no file at all
-  } cases[] = {{"not a library", "this is not a shared library"}, {"no file", nullptr}};
-  for (const auto& c : cases) {
-    TestFolder folder;
-    if (c.contents) testing::write_file(folder / "bass.dll", c.contents);
-    RecordingFatal fatal;
-    LibraryEngine engine(folder.path(), fatal.handler());
-    DeviceInfo info{};
-    EXPECT_THROW(engine.GetDeviceInfo(1, &info), FatalCalled) << c.name;
-    EXPECT_THROW(engine.Init(-1, 44100, 0, nullptr, nullptr), FatalCalled) << c.name;
-    EXPECT_EQ(fatal.codes, (std::vector<int>{0, 0})) << c.name;
-    EXPECT_EQ(fatal.messages,
-              (std::vector<std::string>{
-                  "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_GetDeviceInfo”",
-                  "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_Init”"}))
-        << c.name;
-  }
+TEST(EngineBinding, LibraryThatCannotBeLoadedEndsInTheFatalErrorOfEachCall) {
+  FakePlatform platform;  // offers no library at all
+  RecordingFatal fatal;
+  LibraryEngine engine(platform, kProgram, fatal.handler());
+  DeviceInfo info{};
+  EXPECT_THROW(engine.GetDeviceInfo(1, &info), FatalCalled);
+  EXPECT_THROW(engine.Init(-1, 44100, 0, nullptr, nullptr), FatalCalled);
+  EXPECT_EQ(fatal.codes, (std::vector<int>{0, 0}));
+  EXPECT_EQ(fatal.messages,
+            (std::vector<std::string>{
+                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_GetDeviceInfo”",
+                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_Init”"}));
 }
 
 TEST(EngineBinding, HandlerThatReturnsLeavesACallThatFailed) {
-  TestFolder folder;
+  FakePlatform platform;
   int calls = 0;
-  LibraryEngine engine(folder.path(), [&](int, std::string_view) { ++calls; });
+  LibraryEngine engine(platform, kProgram, [&](int, std::string_view) { ++calls; });
   EXPECT_EQ(engine.StreamCreateFile(1, "x", 0, 1, 0), 0u);
   EXPECT_EQ(calls, 1);
 }
 
 #if defined(_WIN32) && defined(__i386__)
-// A library of the same name whose function removes other than its declared
-// argument bytes (a stale or foreign build): the call ends in the fatal error
-// with code 6, and the stack has been put back, so the program reaches its
-// fatal box intact and the library's sound functions still answer.
+// Functions of a stale or foreign build of the same name. This one removes
+// none of its 4 argument bytes (the C convention leaves that to the caller)...
+extern "C" std::int32_t __cdecl unbalanced_channel_stop(std::uint32_t handle) {
+  return static_cast<std::int32_t>(handle) + 1;
+}
+// ...and this one removes 8: it was built for a second argument.
+extern "C" std::int32_t __stdcall unbalanced_stream_free(std::uint32_t handle, std::uint32_t) {
+  return static_cast<std::int32_t>(handle) + 2;
+}
+
+// A function that removes other than its declared argument bytes ends the
+// call in the fatal error with code 6, and the stack has been put back, so
+// the program reaches its fatal box intact and the other functions answer.
 TEST(EngineBinding, CallThatLeavesTheStackUnbalancedEndsInFatalErrorCode6) {
   const struct {
     const char* what;
+    const char* name;
+    void* function;
     std::int32_t (*call)(LibraryEngine&);
   } cases[] = {
-      {"removes none of its 4 argument bytes", [](LibraryEngine& e) { return e.ChannelStop(7); }},
-      {"removes 8 where 4 were pushed", [](LibraryEngine& e) { return e.StreamFree(7); }},
+      {"removes none of its 4 argument bytes", "BASS_ChannelStop", address(&unbalanced_channel_stop),
+       [](LibraryEngine& e) { return e.ChannelStop(7); }},
+      {"removes 8 where 4 were pushed", "BASS_StreamFree", address(&unbalanced_stream_free),
+       [](LibraryEngine& e) { return e.StreamFree(7); }},
   };
   for (const auto& c : cases) {
-    TestFolder folder;
-    copy_probe(PROBE_UNBALANCED_DIR, folder);
+    FakePlatform platform;
+    FakeLibrary library = probe_library();
+    library.symbols[c.name] = c.function;
+    platform.libraries[kBeside] = library;
     RecordingFatal fatal;
-    LibraryEngine engine(folder.path(), fatal.handler());
+    LibraryEngine engine(platform, kProgram, fatal.handler());
     EXPECT_EQ(engine.ChannelPlay(9, 1), 91) << c.what;
     EXPECT_THROW(c.call(engine), FatalCalled) << c.what;
     EXPECT_EQ(fatal.codes, std::vector<int>{6}) << c.what;
@@ -160,18 +178,18 @@ TEST(EngineBinding, CallThatLeavesTheStackUnbalancedEndsInFatalErrorCode6) {
     EXPECT_EQ(engine.ChannelSetAttribute(9, 2, 0.5f), 9) << c.what;
 
     int returned = 0;
-    LibraryEngine returning(folder.path(), [&](int, std::string_view) { ++returned; });
+    LibraryEngine returning(platform, kProgram, [&](int, std::string_view) { ++returned; });
     EXPECT_EQ(c.call(returning), 0) << c.what << ": a handler that returns leaves a failed call";
     EXPECT_EQ(returned, 1) << c.what;
   }
 }
 #endif
 
-TEST(EngineBinding, ManyThreadsBindingAtOnceAllGetTheFunction) {
-  TestFolder folder;
-  copy_probe(PROBE_FULL_DIR, folder);
+TEST(EngineBinding, ManyThreadsBindingAtOnceAllGetTheFunctionAndLoadOnce) {
+  FakePlatform platform;
+  platform.libraries[kBeside] = probe_library();
   RecordingFatal fatal;
-  LibraryEngine engine(folder.path(), fatal.handler());
+  LibraryEngine engine(platform, kProgram, fatal.handler());
   std::atomic<bool> go{false};
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
@@ -187,6 +205,7 @@ TEST(EngineBinding, ManyThreadsBindingAtOnceAllGetTheFunction) {
   go = true;
   for (auto& t : threads) t.join();
   EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(platform.log().size(), 1u);
   EXPECT_TRUE(fatal.messages.empty());
 }
 

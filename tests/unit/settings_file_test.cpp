@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/output_device_selector.h"
+#include "platform/atomic_file.h"
 #include "settings/settings_encoding.h"
 #include "audio_test_folder.h"
 
@@ -21,6 +21,21 @@ using testing::TestFolder;
 // Texts in the platform's encoding on disk: these tests hold for both.
 const auto& write_file = testing::write_settings;
 const auto& read_file = testing::read_settings;
+
+// The system's platform with the step that moves a written file into place
+// swapped, to play a crash or a second copy at that moment.
+class CommitSwapped final : public PlatformWrapper {
+ public:
+  explicit CommitSwapped(FileCommitFn commit)
+      : PlatformWrapper(Platform::system()), commit_(std::move(commit)) {}
+  Status write_file(const std::filesystem::path& target, std::span<const unsigned char> bytes,
+                    FileCommit) override {
+    return write_via_temporary(target, bytes, commit_);
+  }
+
+ private:
+  FileCommitFn commit_;
+};
 
 struct ReadCase {
   const char* name;
@@ -73,21 +88,6 @@ TEST(SettingsReadFile, MissingFileGivesDefaultAndIsNotCreated) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
-TEST(SettingsDeviceNumber, ConvertsLikeTheStandardDecimalConversion) {
-  const struct {
-    const char* text;
-    std::int32_t expected;
-  } cases[] = {
-      {"3", 3},          {" 5abc", 5},       {"5abc", 5},          {"-1", -1},
-      {"+7", 7},         {"0", 0},           {"", 0},              {"abc", 0},
-      {"-", 0},          {"--5", 0},         {"\t 12", 12},        {"1 2", 1},
-      {"2147483647", 2147483647},            {"2147483648", 2147483647},
-      {"99999999999999999999", 2147483647},  {"-2147483648", -2147483647 - 1},
-      {"-99999999999", -2147483647 - 1},     {"007", 7},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_device_number(c.text), c.expected) << c.text;
-}
-
 struct WriteCase {
   const char* name;
   std::string before;
@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsWriteFile, CreatesTheFileAndReadsBack) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
-  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   const std::string nl(settings_new_line());
   EXPECT_EQ(read_file(file), "[设置]" + nl + "通道=3" + nl);
-  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "-1"));
+  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "-1").ok());
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "-1");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
@@ -140,7 +140,10 @@ TEST(SettingsWriteFile, InterruptedWriteLeavesTheOldFile) {
   const auto crash = [](const std::filesystem::path&, const std::filesystem::path&) {
     return false;
   };
-  EXPECT_FALSE(write_profile_string(file, kSettingsSection, kDeviceKey, "7", crash));
+  CommitSwapped crashing(crash);
+  const Status status = write_profile_string(crashing, file, kSettingsSection, kDeviceKey, "7");
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(kSettingsFileName), std::string::npos) << status.message();
   EXPECT_EQ(testing::read_file(file), settings_text_to_file(old));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
@@ -156,7 +159,7 @@ TEST(SettingsWriteFile, TemporariesLeftByAnEarlierRunWithOurProcessIdAreHarmless
   for (int call = 0; call < 256; ++call)
     write_file(folder / (stem + "." + std::to_string(call) + ".tmp"), "[设置]\n通道=");
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "2");
-  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "4"));
+  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "4").ok());
   EXPECT_EQ(read_file(file), "[设置]\n通道=4\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
@@ -169,11 +172,11 @@ TEST(SettingsWriteFile, AnotherCopysCleanUpSparesATemporaryInUse) {
   bool second_wrote = false;
   const auto commit_after_another_copy = [&](const std::filesystem::path& temporary,
                                              const std::filesystem::path& target) {
-    second_wrote = write_profile_string(file, kSettingsSection, kDeviceKey, "5");
+    second_wrote = write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "5").ok();
     return commit_replacing(temporary, target);
   };
-  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "6",
-                                   commit_after_another_copy));
+  CommitSwapped after_another_copy(commit_after_another_copy);
+  EXPECT_TRUE(write_profile_string(after_another_copy, file, kSettingsSection, kDeviceKey, "6").ok());
   EXPECT_TRUE(second_wrote);
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "6");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
@@ -191,7 +194,7 @@ TEST(SettingsWriteFile, ALinkIsWrittenThroughToItsTarget) {
   const auto real = elsewhere / "board.ini";
   write_file(real, "[其他]\nk=v\n[设置]\n通道=2\n");
   std::filesystem::create_symlink(real, file);
-  EXPECT_TRUE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(file));
   EXPECT_EQ(read_file(real), "[其他]\nk=v\n[设置]\n通道=3\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
@@ -203,10 +206,21 @@ TEST(SettingsWriteFile, ALinkIsWrittenThroughToItsTarget) {
   const auto second = settings_path(chain.path() / "sub");
   std::filesystem::create_directory(chain.path() / "sub");
   std::filesystem::create_symlink("../middle.ini", second);
-  EXPECT_TRUE(write_profile_string(second, kSettingsSection, kDeviceKey, "1"));
+  EXPECT_TRUE(write_profile_string(Platform::system(), second, kSettingsSection, kDeviceKey, "1").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(second));
   EXPECT_TRUE(std::filesystem::is_symlink(chain / "middle.ini"));
   EXPECT_EQ(read_file(chain / "board.ini"), "[设置]\n通道=1\n");
+}
+
+TEST(SettingsWriteFile, AWriteThatFailsSaysWhyInTheSystemsWords) {
+  TestFolder folder;
+  const auto file = settings_path(folder / "no such folder");
+  const Status status = write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3");
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.code, 0);
+  EXPECT_EQ(status.why, system_error_text(status.code));
+  EXPECT_NE(status.message().find(kSettingsFileName), std::string::npos) << status.message();
+  EXPECT_TRUE(folder.entries().empty());
 }
 
 TEST(SettingsWriteFile, UnreadableTargetIsLeftAlone) {
@@ -214,7 +228,7 @@ TEST(SettingsWriteFile, UnreadableTargetIsLeftAlone) {
   const auto file = settings_path(folder.path());
   std::filesystem::create_directory(file);
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, "d"), "d");
-  EXPECT_FALSE(write_profile_string(file, kSettingsSection, kDeviceKey, "3"));
+  EXPECT_FALSE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_TRUE(std::filesystem::is_directory(file));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
@@ -229,7 +243,7 @@ TEST(SettingsWriteFile, ReadersNeverSeeATornFile) {
   std::vector<std::thread> writers;
   for (const char* value : {"1", "2"}) {
     writers.emplace_back([&, value] {
-      for (int i = 0; i < 200; ++i) write_profile_string(file, kSettingsSection, kDeviceKey, value);
+      for (int i = 0; i < 200; ++i) write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, value);
       --writers_left;
     });
   }

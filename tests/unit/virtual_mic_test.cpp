@@ -195,7 +195,8 @@ class VirtualMicEntry : public ::testing::Test {
  protected:
   VirtualMicEntry() { engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}}); }
   OutputDeviceSelector selector(FakeDeviceList& on) {
-    return {engine, on, settings, kWindow, {&mic, [this](const Notice& n) { notices.push_back(n); }}};
+    return {engine, Platform::system(), on, settings, kWindow,
+            {&mic, [this](const Notice& n) { notices.push_back(n); }}};
   }
   // A start: leftovers go, the list is filled, then the server may make our
   // output, which the engine lists after the system's.
@@ -275,7 +276,7 @@ TEST_F(VirtualMicEntry, TheStoredPickIsMadeAgainAtStart) {
 TEST_F(VirtualMicEntry, AReaderThatDoesNotKnowItOpensTheDefaultOutput) {
   testing::write_settings(settings, std::string("[设置]\n通道=") + kVirtualMicSetting + "\n");
   // As the board without the entry (Windows, or no sound server) reads it.
-  OutputDeviceSelector plain(engine, list, settings, kWindow);
+  OutputDeviceSelector plain(engine, Platform::system(), list, settings, kWindow);
   DeviceInfo record{};
   plain.fill_device_list(record);
   engine.clear_calls();

@@ -169,61 +169,61 @@ QWidget* Builder::make_widget(const ControlRow& row, QWidget* parent) {
   throw std::logic_error(std::string("no widget for control ") + row.name);
 }
 
+// Connects `signal` of `sender` to the handler `member`, which may be empty
+// when the signal fires (then nothing happens). A sender of another kind
+// than the row says is a wrong table: nothing is connected.
+template <class Sender, class Signal, class... Args>
+void call_on(Sender* sender, Signal signal, const FormHandlers* h,
+             std::function<void(Args...)> FormHandlers::*member) {
+  if (sender == nullptr) return;
+  QObject::connect(sender, signal, sender, [h, member](Args... args) {
+    if (h->*member) (h->*member)(args...);
+  });
+}
+
 void Builder::wire(const ControlRow& row, QObject* control) {
   const FormHandlers* h = &handlers;
+  auto* button = qobject_cast<QAbstractButton*>(control);
+  constexpr auto clicked = &QAbstractButton::clicked;
   switch (row.binding) {
     case Binding::none:
       break;
     case Binding::play_clip: {
       const Clip clip = row.clip;
-      QObject::connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, control,
-                       [h, clip] {
-                         if (h->play_clip) h->play_clip(clip);
-                       });
+      if (button) {
+        QObject::connect(button, clicked, control, [h, clip] {
+          if (h->play_clip) h->play_clip(clip);
+        });
+      }
       break;
     }
     case Binding::stop_playback:
-      QObject::connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, control,
-                       [h] {
-                         if (h->stop_playback) h->stop_playback();
-                       });
+      call_on(button, clicked, h, &FormHandlers::stop_playback);
       break;
     case Binding::toggle_window:
-      QObject::connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, control,
-                       [h] {
-                         if (h->toggle_window) h->toggle_window();
-                       });
+      call_on(button, clicked, h, &FormHandlers::toggle_window);
       break;
     case Binding::site_clicked:
-      QObject::connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, control,
-                       [h] {
-                         if (h->site_clicked) h->site_clicked();
-                       });
+      call_on(button, clicked, h, &FormHandlers::site_clicked);
       break;
     case Binding::site_clicked_with_sound: {
       if (built.click_sound == nullptr) built.click_sound = new ClickSound(blob_click_sound(), &window);
       ClickSound* click = built.click_sound;
       click->prepare_when_shown(control);
-      QObject::connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, control,
-                       [h, click] {
-                         click->play();  // before the handler, whatever it does
-                         if (h->site_clicked) h->site_clicked();
-                       });
+      // The sound starts before the handler, whatever the handler does.
+      if (button) QObject::connect(button, clicked, control, [click] { click->play(); });
+      call_on(button, clicked, h, &FormHandlers::site_clicked);
       break;
     }
-    case Binding::chat_badge_pressed: {
-      auto call = [h] {
-        if (h->chat_badge_pressed) h->chat_badge_pressed();
-      };
-      if (auto* label = qobject_cast<TransparentLabel*>(control)) {
-        QObject::connect(label, &TransparentLabel::left_pressed, control, call);
-      } else if (auto* box = qobject_cast<PictureBox*>(control)) {
-        QObject::connect(box, &PictureBox::left_pressed, control, call);
-      }
+    case Binding::chat_badge_pressed:
+      call_on(qobject_cast<TransparentLabel*>(control), &TransparentLabel::left_pressed, h,
+              &FormHandlers::chat_badge_pressed);
+      call_on(qobject_cast<PictureBox*>(control), &PictureBox::left_pressed, h,
+              &FormHandlers::chat_badge_pressed);
       break;
-    }
     case Binding::gallery_hover: {
       auto* box = qobject_cast<PictureBox*>(control);
+      if (box == nullptr) break;
       box->setMouseTracking(true);
       QObject::connect(box, &PictureBox::mouse_moved, box, [h, box] {
         if (h->gallery_hover) h->gallery_hover(box);
@@ -231,10 +231,8 @@ void Builder::wire(const ControlRow& row, QObject* control) {
       break;
     }
     case Binding::volume_changed:
-      QObject::connect(qobject_cast<VolumeSlider*>(control), &VolumeSlider::position_changed,
-                       control, [h](int position) {
-                         if (h->volume_changed) h->volume_changed(position);
-                       });
+      call_on(qobject_cast<VolumeSlider*>(control), &VolumeSlider::position_changed, h,
+              &FormHandlers::volume_changed);
       break;
     case Binding::device_selected:
     {
@@ -246,9 +244,8 @@ void Builder::wire(const ControlRow& row, QObject* control) {
     }
       break;
     case Binding::slideshow_tick:
-      QObject::connect(qobject_cast<FormTimer*>(control), &FormTimer::fired, control, [h] {
-        if (h->slideshow_tick) h->slideshow_tick();
-      });
+      call_on(qobject_cast<FormTimer*>(control), &FormTimer::fired, h,
+              &FormHandlers::slideshow_tick);
       break;
   }
 }

@@ -1,0 +1,157 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "platform/temporary_names.h"
+#include "platform/utf8_path.h"
+#include "platform/win32/wide_text.h"
+
+namespace sb {
+namespace {
+
+Status last_error(std::string what) {
+  return system_failure(std::move(what), static_cast<int>(::GetLastError()));
+}
+
+// The known folder, else its environment variable (older systems, odd
+// profiles); empty with neither.
+std::filesystem::path known_folder(const KNOWNFOLDERID& id, const wchar_t* variable) {
+  PWSTR path = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+    folder = std::filesystem::path(path);
+  ::CoTaskMemFree(path);
+  if (folder.is_absolute()) return folder;
+  std::wstring buffer(32768, L'\0');
+  const DWORD n =
+      ::GetEnvironmentVariableW(variable, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (n == 0 || n >= buffer.size()) return {};
+  buffer.resize(n);
+  folder = std::filesystem::path(buffer);
+  return folder.is_absolute() ? folder : std::filesystem::path();
+}
+
+class Win32Platform final : public Platform {
+ public:
+  std::filesystem::path executable_directory() override {
+    // Wide throughout: the folder may have Chinese letters in its name. The
+    // buffer grows until the whole path fits (long paths exceed MAX_PATH).
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n =
+          ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (n == 0) return {};
+      if (n < buffer.size()) {
+        buffer.resize(n);
+        return std::filesystem::path(buffer).parent_path();
+      }
+      if (buffer.size() >= 32768) return {};
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  Status enter_directory(const std::filesystem::path& dir) override {
+    if (::SetCurrentDirectoryW(dir.c_str())) return Status::success();
+    return last_error("enter " + path_utf8(dir));
+  }
+
+  Status load_library(const std::filesystem::path& path, void** library) override {
+    // No "cannot find" dialog from the system: a missing library is the
+    // program's own fatal error.
+    DWORD old_mode = 0;
+    const bool quiet = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &old_mode) != 0;
+    // Wide path: the program's folder may have any name.
+    const HMODULE module = ::LoadLibraryW(path.c_str());
+    const DWORD error = ::GetLastError();
+    if (quiet) ::SetThreadErrorMode(old_mode, nullptr);
+    *library = reinterpret_cast<void*>(module);
+    if (module != nullptr) return Status::success();
+    return system_failure("load " + path_utf8(path), static_cast<int>(error));
+  }
+
+  void* library_symbol(void* library, const char* name) override {
+    const FARPROC fn = ::GetProcAddress(static_cast<HMODULE>(library), name);
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(fn));
+  }
+
+  Status write_file(const std::filesystem::path& target, std::span<const unsigned char> bytes,
+                    FileCommit commit) override {
+    return write_via_temporary(target, bytes,
+                               commit == FileCommit::replace ? commit_replacing : commit_if_absent);
+  }
+
+  // Hidden and nothing else: read-only, system and archive are cleared.
+  Status set_hidden_only(const std::filesystem::path& file) override {
+    if (::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN)) return Status::success();
+    return last_error("mark hidden " + path_utf8(file));
+  }
+
+  Status create_directories(const std::filesystem::path& dir) override {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec) return Status::success();
+    return Status::failure("create " + path_utf8(dir), ec.value(), ec.message());
+  }
+
+  // By creating a file, not by reading permissions: an access list, the
+  // system's controlled-folder protection or a security product may each
+  // refuse what the permissions seem to allow. The probe leaves nothing.
+  bool can_create_files_in(const std::filesystem::path& dir) override {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const auto probe =
+          dir / utf8_path(temporary_name(dir / "write-probe", random_temporary_token()));
+      const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                        CREATE_NEW,
+                                        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                                            FILE_FLAG_DELETE_ON_CLOSE,
+                                        nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return true;
+      }
+      if (::GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    return false;
+  }
+
+  bool exists(const std::filesystem::path& entry) override {
+    std::error_code ec;
+    return std::filesystem::symlink_status(entry, ec).type() !=
+           std::filesystem::file_type::not_found;
+  }
+
+  std::filesystem::path user_folder(UserFolder which) override {
+    if (which == UserFolder::settings) return known_folder(FOLDERID_RoamingAppData, L"APPDATA");
+    return known_folder(FOLDERID_LocalAppData, L"LOCALAPPDATA");
+  }
+};
+
+}  // namespace
+
+Platform& Platform::system() {
+  static Win32Platform platform;
+  return platform;
+}
+
+std::string system_error_text(int code) {
+  if (code == 0) return "failed";
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = n > 0 && text ? std::wstring(text, n) : std::wstring();
+  ::LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
+                            words.back() == L'.'))
+    words.pop_back();
+  if (words.empty()) return "system error";
+  return win32::narrow(words);
+}
+
+}  // namespace sb
