@@ -2,7 +2,8 @@
  * as a library by the fake platform. Each function answers with a value
  * built from its arguments, so a test sees that the right function was
  * bound and every argument arrived. Declared by the engine's own header, so
- * that they follow its calling convention. */
+ * that they follow its calling convention. Also built as a library lacking
+ * BASS_StreamFree, for the start-up test of a missing function. */
 #include "engine/engine_exports.h"
 
 static const char kProbeName[] = "探针设备";
@@ -36,4 +37,6 @@ int32_t SB_ENGINE_CALL BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib
 
 int32_t SB_ENGINE_CALL BASS_ChannelStop(uint32_t handle) { return (int32_t)handle + 1; }
 
+#ifndef PROBE_WITHOUT_STREAM_FREE
 int32_t SB_ENGINE_CALL BASS_StreamFree(uint32_t handle) { return (int32_t)handle + 2; }
+#endif
