@@ -23,10 +23,9 @@ void start_board_process(Platform& platform) {
   // file the board names is a full path all the same.
   if (Status entered = platform.enter_directory(dir); !entered.ok())
     std::fprintf(stderr, "%s\n", entered.message().c_str());
-  register_engine_binding(platform, choose_program_folders(dir, platform),
-                          [](int code, std::string_view message) {
-                            report_fatal_error(code, message);
-                          });
+  register_engine_binding(
+      platform, choose_program_folders(dir, platform),
+      [](int code, std::string_view message) { report_fatal_error(code, message); });
   init_process_state();
 }
 

@@ -16,7 +16,8 @@ SeatTurn take_turn(SingleInstance& instance, std::chrono::milliseconds patience)
   constexpr std::chrono::milliseconds kRound{250};
   for (;;) {
     if (auto seat = instance.take_seat()) return {StartTurn::first, std::move(seat)};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (instance.knock(std::max(std::chrono::milliseconds(0), std::min(left, kRound))))
       return {StartTurn::handed_over, nullptr};
     if (Clock::now() >= deadline) return {StartTurn::no_answer, nullptr};

@@ -29,13 +29,11 @@ void creation_sequence(CreationSteps& steps, const CreationContext& context) {
 }
 
 void creation_sequence(CreationSteps& steps) {
-  const CreationContext context{process_engine(),
-                                process_playback(),
-                                program_folders(),
-                                blob_engine_library().bytes(),
-                                process_platform(),
-                                [](const std::filesystem::path& dir) { load_engine_from(dir); },
-                                process_virtual_mic()};
+  const CreationContext context{
+      process_engine(),     process_playback(),
+      program_folders(),    blob_engine_library().bytes(),
+      process_platform(),   [](const std::filesystem::path& dir) { load_engine_from(dir); },
+      process_virtual_mic()};
   creation_sequence(steps, context);
 }
 

@@ -29,14 +29,14 @@ namespace sb {
 class CreationSteps {
  public:
   virtual ~CreationSteps() = default;
-  virtual void register_hotkeys() = 0;       // F10, F5..F9, F3, F4 in that order
+  virtual void register_hotkeys() = 0;  // F10, F5..F9, F3, F4 in that order
   virtual void apply_visual_style() = 0;
   virtual void init_decorations() = 0;
-  virtual void set_tray_icon() = 0;           // icon and its tooltip
-  virtual DeviceListPort& device_list() = 0;  // 组合框1
+  virtual void set_tray_icon() = 0;                    // icon and its tooltip
+  virtual DeviceListPort& device_list() = 0;           // 组合框1
   virtual void set_slider_position(int position) = 0;  // fires no event
   virtual void focus_window() = 0;
-  virtual void* window_handle() = 0;          // passed to the engine's Init
+  virtual void* window_handle() = 0;  // passed to the engine's Init
 };
 
 // Everything the sequence works on besides the window.

@@ -29,9 +29,7 @@ std::function<void()> click_handler_of(std::string_view control) {
   return [clip] { play_clip(clip); };
 }
 
-void register_program_hotkeys() {
-  register_bindings(process_hotkey_registry(), click_handler_of);
-}
+void register_program_hotkeys() { register_bindings(process_hotkey_registry(), click_handler_of); }
 
 namespace {
 // Written and read on the UI thread; atomic so that a reader elsewhere sees

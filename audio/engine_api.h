@@ -16,8 +16,8 @@ namespace sb {
 
 // Values the board passes to the engine.
 inline constexpr std::uint32_t kOutputRate = 44100;
-inline constexpr std::int32_t kDefaultDevice = SB_ENGINE_DEVICE_DEFAULT;  // -1
-inline constexpr std::int32_t kFromMemory = SB_ENGINE_FROM_MEMORY;        // 1
+inline constexpr std::int32_t kDefaultDevice = SB_ENGINE_DEVICE_DEFAULT;    // -1
+inline constexpr std::int32_t kFromMemory = SB_ENGINE_FROM_MEMORY;          // 1
 inline constexpr std::uint32_t kVolumeAttribute = SB_ENGINE_ATTRIB_VOLUME;  // 2
 inline constexpr int kHighestDeviceNumber = 128;
 

@@ -61,8 +61,8 @@ EngineCall<R> call_engine(R(SB_ENGINE_CALL* fn)(P...), A... args) {
   };
   (put(static_cast<P>(args)), ...);
   std::int32_t unbalanced = 0;
-  const std::uint32_t result = sb_call_engine_checked(reinterpret_cast<const void*>(fn),
-                                                      words.data(), count, &unbalanced);
+  const std::uint32_t result =
+      sb_call_engine_checked(reinterpret_cast<const void*>(fn), words.data(), count, &unbalanced);
   return {static_cast<R>(result), unbalanced == 0};
 }
 

@@ -27,7 +27,8 @@ Status deploy_engine_library(Platform& platform, const std::filesystem::path& en
     status = platform.write_file(path, library_bytes, FileCommit::only_if_absent);
     // Written, and gone at once: something removed it behind our back.
     if (status.ok() && !platform.exists(path))
-      status = Status::failure("deploy " + path_utf8(path), 0, "removed right after it was written");
+      status =
+          Status::failure("deploy " + path_utf8(path), 0, "removed right after it was written");
   }
   // Every start, whatever happened above; only a file that is there can say
   // why it could not be marked.

@@ -8,8 +8,9 @@ namespace sb {
 namespace {
 
 constexpr const char* kFunctionNames[LibraryEngine::kFunctionCount] = {
-    "BASS_GetDeviceInfo", "BASS_Init",           "BASS_Free",        "BASS_StreamCreateFile",
-    "BASS_ChannelPlay",   "BASS_ChannelSetAttribute", "BASS_ChannelStop", "BASS_StreamFree"};
+    "BASS_GetDeviceInfo",    "BASS_Init",        "BASS_Free",
+    "BASS_StreamCreateFile", "BASS_ChannelPlay", "BASS_ChannelSetAttribute",
+    "BASS_ChannelStop",      "BASS_StreamFree"};
 
 }  // namespace
 

@@ -67,8 +67,15 @@ class LibraryEngine final : public EngineApi {
   std::int32_t StreamFree(std::uint32_t handle) override;
 
   enum Function : std::size_t {
-    kGetDeviceInfo, kInit, kFree, kStreamCreateFile, kChannelPlay, kChannelSetAttribute,
-    kChannelStop, kStreamFree, kFunctionCount
+    kGetDeviceInfo,
+    kInit,
+    kFree,
+    kStreamCreateFile,
+    kChannelPlay,
+    kChannelSetAttribute,
+    kChannelStop,
+    kStreamFree,
+    kFunctionCount
   };
 
  private:
@@ -83,7 +90,7 @@ class LibraryEngine final : public EngineApi {
   const FatalHandler on_fatal_;
   std::mutex load_mutex_;
   std::filesystem::path directory_;  // guarded by load_mutex_
-  void* library_ = nullptr;  // guarded by load_mutex_
+  void* library_ = nullptr;          // guarded by load_mutex_
   std::array<std::atomic<void*>, kFunctionCount> functions_{};
 };
 

@@ -68,7 +68,9 @@ const std::vector<unsigned char>& clip(int number) {
 // An output that never pulls by itself: the benchmark pulls.
 class ManualBackend final : public DeviceBackend {
  public:
-  std::optional<std::vector<std::string>> list_outputs() override { return std::vector<std::string>{}; }
+  std::optional<std::vector<std::string>> list_outputs() override {
+    return std::vector<std::string>{};
+  }
   std::unique_ptr<Output> open(const OutputChoice&, int, Renderer&) override {
     return std::make_unique<Output>();
   }
@@ -200,8 +202,9 @@ ssize_t view_read(void* handle, void* buffer, size_t count) {
 }
 off_t view_seek(void* handle, off_t offset, int whence) {
   auto* v = static_cast<View*>(handle);
-  const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(v->pos)
-                                                                 : static_cast<off_t>(v->size);
+  const off_t base = whence == SEEK_SET   ? 0
+                     : whence == SEEK_CUR ? static_cast<off_t>(v->pos)
+                                          : static_cast<off_t>(v->size);
   if (base + offset < 0 || base + offset > static_cast<off_t>(v->size)) return -1;
   v->pos = static_cast<std::size_t>(base + offset);
   return base + offset;
@@ -232,7 +235,8 @@ struct Syn123Candidate final : Candidate {
 
 #ifdef SB_BENCH_SOXR
 struct SoxrCandidate final : Candidate {
-  SoxrCandidate(long in, long out, int channels, unsigned long recipe) : ratio(static_cast<double>(out) / static_cast<double>(in)) {
+  SoxrCandidate(long in, long out, int channels, unsigned long recipe)
+      : ratio(static_cast<double>(out) / static_cast<double>(in)) {
     const soxr_quality_spec_t quality = soxr_quality_spec(recipe, 0);
     soxr = soxr_create(static_cast<double>(in), static_cast<double>(out),
                        static_cast<unsigned>(channels), nullptr, nullptr, &quality, nullptr);
@@ -241,8 +245,8 @@ struct SoxrCandidate final : Candidate {
   std::size_t convert(const float* in, std::size_t frames, float* out) override {
     std::size_t used = 0;
     std::size_t made = 0;
-    soxr_process(soxr, in, frames, &used, out, static_cast<std::size_t>(static_cast<double>(frames) * ratio) + 4096,
-                 &made);
+    soxr_process(soxr, in, frames, &used, out,
+                 static_cast<std::size_t>(static_cast<double>(frames) * ratio) + 4096, &made);
     return made;
   }
   soxr_t soxr;
@@ -252,7 +256,8 @@ struct SoxrCandidate final : Candidate {
 
 #ifdef SB_BENCH_SAMPLERATE
 struct SamplerateCandidate final : Candidate {
-  SamplerateCandidate(long in, long out, int channels, int type) : ratio(static_cast<double>(out) / static_cast<double>(in)) {
+  SamplerateCandidate(long in, long out, int channels, int type)
+      : ratio(static_cast<double>(out) / static_cast<double>(in)) {
     int error = 0;
     src = src_new(type, channels, &error);
   }
@@ -281,7 +286,7 @@ enum CandidateId {
   kSamplerateFastest,
   kSamplerateLinear,
 };
-const char* const kCandidateNames[] = {"syn123",  "syn123_dirty",      "soxr_hq",
+const char* const kCandidateNames[] = {"syn123",  "syn123_dirty",       "soxr_hq",
                                        "soxr_lq", "samplerate_fastest", "samplerate_linear"};
 
 // Nullptr when that library was not found at build time.
@@ -321,7 +326,8 @@ class TimingRenderer final : public Renderer {
     const bool busy = inner_.render(out, frames);
     const int64_t cpu = thread_cpu_ns() - cpu_start;
     const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now() - start).count();
+                          std::chrono::steady_clock::now() - start)
+                          .count();
     // Wall time includes being preempted on a busy machine; CPU time is the
     // mixer's own work.
     if (took > longest_ns.load(std::memory_order_relaxed)) longest_ns.store(took);
@@ -346,7 +352,9 @@ class TimingRenderer final : public Renderer {
 
 class TimingBackend final : public DeviceBackend {
  public:
-  std::optional<std::vector<std::string>> list_outputs() override { return std::vector<std::string>{}; }
+  std::optional<std::vector<std::string>> list_outputs() override {
+    return std::vector<std::string>{};
+  }
   std::unique_ptr<Output> open(const OutputChoice&, int rate, Renderer& renderer) override {
     timing = std::make_unique<TimingRenderer>(renderer);
     return sb::engine::start_null_output(rate, *timing);
@@ -401,7 +409,8 @@ void BM_CallbackUnderStress(benchmark::State& state) {
     engine.free();
     const TimingRenderer& timing = *backend.timing;
     state.counters["longest_block_ms"] = static_cast<double>(timing.longest_ns.load()) / 1e6;
-    state.counters["longest_block_cpu_ms"] = static_cast<double>(timing.longest_cpu_ns.load()) / 1e6;
+    state.counters["longest_block_cpu_ms"] =
+        static_cast<double>(timing.longest_cpu_ns.load()) / 1e6;
     state.counters["block_period_ms"] = 1000.0 * sb::engine::kOutputBlockFrames / 44100.0;
     state.counters["blocks"] = static_cast<double>(timing.blocks.load());
     state.counters["busy_blocks"] = static_cast<double>(timing.busy_blocks.load());
@@ -434,7 +443,8 @@ void BM_CallsWhileDeviceSlow(benchmark::State& state) {
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   auto wait_until = [](const std::atomic<bool>& flag, std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
-    while (!flag.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (!flag.load() && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
   };
   const auto& bytes = clip(17);
   double play_other = 0;
@@ -488,7 +498,12 @@ void BM_CallsWhileDeviceSlow(benchmark::State& state) {
   state.counters["volume_ms"] = volume;
   state.counters["play_elsewhere_ms"] = play_elsewhere;
 }
-BENCHMARK(BM_CallsWhileDeviceSlow)->ArgName("slow")->Arg(0)->Arg(1)->Arg(2)->Iterations(3)
+BENCHMARK(BM_CallsWhileDeviceSlow)
+    ->ArgName("slow")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // --- Decoding cost: the engine's mixer path against bare pipelines ---------
@@ -558,9 +573,9 @@ struct ConvertingSink {
   }
   void frame(const float* samples, std::size_t frames) {
     if (frames == 0 && !candidate) return;
-    const std::size_t made =
-        candidate ? candidate->convert(samples, frames, out.data()) : frames;
-    if (!candidate) std::copy(samples, samples + frames * static_cast<std::size_t>(channels), out.data());
+    const std::size_t made = candidate ? candidate->convert(samples, frames, out.data()) : frames;
+    if (!candidate)
+      std::copy(samples, samples + frames * static_cast<std::size_t>(channels), out.data());
     if (channels == 1) {
       for (std::size_t i = made; i-- > 0;) out[2 * i] = out[2 * i + 1] = out[i];
     }
@@ -644,7 +659,8 @@ void BM_ConvertQuality(benchmark::State& state) {
   state.SetLabel(kCandidateNames[id]);
   std::vector<float> tone(static_cast<std::size_t>(in));  // one second
   for (std::size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / static_cast<double>(in)));
+    tone[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz *
+                                                 static_cast<double>(i) / static_cast<double>(in)));
   }
   std::vector<float> out;
   for (auto _ : state) {
@@ -694,13 +710,16 @@ void BM_DecodeThroughMixer(benchmark::State& state) {
 BENCHMARK(BM_DecodeBareLibmpg123)->Arg(32)->Arg(58)->Arg(56)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNtoMLibmpg123)->Arg(58)->Arg(56)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeConvertBare)
-    ->ArgsProduct({{58, 56}, {kSyn123, kSyn123Dirty, kSoxrHq, kSoxrLq, kSamplerateFastest,
-                              kSamplerateLinear}})
+    ->ArgsProduct({{58, 56},
+                   {kSyn123, kSyn123Dirty, kSoxrHq, kSoxrLq, kSamplerateFastest,
+                    kSamplerateLinear}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeThroughMixer)->Arg(32)->Arg(58)->Arg(56)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertQuality)
-    ->ArgsProduct({{8000, 22050, 48000}, {50, 400}, {kSyn123, kSyn123Dirty, kSoxrHq, kSoxrLq,
-                                                     kSamplerateFastest, kSamplerateLinear}})
+    ->ArgsProduct({{8000, 22050, 48000},
+                   {50, 400},
+                   {kSyn123, kSyn123Dirty, kSoxrHq, kSoxrLq, kSamplerateFastest,
+                    kSamplerateLinear}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

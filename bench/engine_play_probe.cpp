@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   auto free_all = reinterpret_cast<BASS_Free_fn>(dlsym(library, "BASS_Free"));
   auto create = reinterpret_cast<BASS_StreamCreateFile_fn>(dlsym(library, "BASS_StreamCreateFile"));
   auto play = reinterpret_cast<BASS_ChannelPlay_fn>(dlsym(library, "BASS_ChannelPlay"));
-  auto volume = reinterpret_cast<BASS_ChannelSetAttribute_fn>(dlsym(library, "BASS_ChannelSetAttribute"));
+  auto volume =
+      reinterpret_cast<BASS_ChannelSetAttribute_fn>(dlsym(library, "BASS_ChannelSetAttribute"));
   auto free_stream = reinterpret_cast<BASS_StreamFree_fn>(dlsym(library, "BASS_StreamFree"));
   std::ifstream in(argv[2], std::ios::binary);
   const std::vector<unsigned char> clip{std::istreambuf_iterator<char>(in),

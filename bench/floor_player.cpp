@@ -55,7 +55,8 @@ Wav read_wav(const std::string& path) {
     const std::size_t body = at + 8;
     if (body + size > bytes.size()) break;
     if (id == "fmt " && size >= 16) {
-      wav.channels = std::uint16_t(std::uint8_t(bytes[body + 2]) | std::uint8_t(bytes[body + 3]) << 8);
+      wav.channels =
+          std::uint16_t(std::uint8_t(bytes[body + 2]) | std::uint8_t(bytes[body + 3]) << 8);
       wav.rate = le32(&bytes[body + 4]);
       if (std::uint8_t(bytes[body + 14]) != 16) fail("only 16-bit PCM: " + path);
     } else if (id == "data") {
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
   attr.minreq = std::uint32_t(ms_frames * frame_bytes);
   attr.fragsize = std::uint32_t(-1);
   int err = 0;
-  pa_simple* pa = pa_simple_new(nullptr, "floor_player", PA_STREAM_PLAYBACK, nullptr, "floor", &spec,
-                                nullptr, &attr, &err);
+  pa_simple* pa = pa_simple_new(nullptr, "floor_player", PA_STREAM_PLAYBACK, nullptr, "floor",
+                                &spec, nullptr, &attr, &err);
   if (!pa) fail(std::string("playback stream: ") + pa_strerror(err));
 
   Feed feed(wav);

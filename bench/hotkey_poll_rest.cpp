@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
   window_class.hInstance = ::GetModuleHandleW(nullptr);
   window_class.lpszClassName = L"sb_hotkey_poll_rest";
   if (!::RegisterClassW(&window_class)) return 2;
-  if (!::CreateWindowExW(0, L"sb_hotkey_poll_rest", L"hotkey poll at rest", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                         100, 100, 320, 200, nullptr, nullptr, window_class.hInstance, nullptr))
+  if (!::CreateWindowExW(0, L"sb_hotkey_poll_rest", L"hotkey poll at rest",
+                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320, 200, nullptr, nullptr,
+                         window_class.hInstance, nullptr))
     return 3;
 
   sb::AsyncKeySampler sampler;

@@ -101,7 +101,8 @@ void measure_latency(benchmark::State& state, KeyboardSampler& sampler,
   auto spin_until = [](const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done() && clock.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
   };
 
@@ -194,7 +195,10 @@ void BM_KeyDownToActionX11Watched(benchmark::State& state) {
       });
   XCloseDisplay(keyboard);
 }
-BENCHMARK(BM_KeyDownToActionX11Watched)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyDownToActionX11Watched)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sb

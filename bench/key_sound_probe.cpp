@@ -64,8 +64,9 @@ Options parse(int argc, char** argv) {
     else fail("unknown option " + name);
   }
   if (o.source.empty() || o.key.empty() || o.presses < 1) {
-    fail("usage: key_sound_probe --source SINK.monitor --key F9 [--stop-key F4] [--presses 9] "
-         "[--threshold-db -50] [--timeout 3]");
+    fail(
+        "usage: key_sound_probe --source SINK.monitor --key F9 [--stop-key F4] [--presses 9] "
+        "[--threshold-db -50] [--timeout 3]");
   }
   return o;
 }
@@ -79,8 +80,8 @@ class Monitor {
     attr.maxlength = std::uint32_t(-1);
     attr.fragsize = kFragmentFrames * sizeof(float);
     int err = 0;
-    pa_ = pa_simple_new(nullptr, "key_sound_probe", PA_STREAM_RECORD, source.c_str(), "onset", &spec,
-                        nullptr, &attr, &err);
+    pa_ = pa_simple_new(nullptr, "key_sound_probe", PA_STREAM_RECORD, source.c_str(), "onset",
+                        &spec, nullptr, &attr, &err);
     if (!pa_) fail("recording " + source + ": " + pa_strerror(err));
   }
   ~Monitor() { pa_simple_free(pa_); }

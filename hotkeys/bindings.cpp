@@ -6,7 +6,8 @@ namespace sb {
 
 std::vector<std::uint8_t> bound_key_codes() {
   std::vector<std::uint8_t> codes;
-  for (const HotkeyBinding& b : kHotkeyBindings) codes.push_back(static_cast<std::uint8_t>(b.key_code));
+  for (const HotkeyBinding& b : kHotkeyBindings)
+    codes.push_back(static_cast<std::uint8_t>(b.key_code));
   return codes;
 }
 

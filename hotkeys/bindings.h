@@ -22,14 +22,14 @@ struct HotkeyBinding {
 
 // In registration order; ids follow from it (F10 is 1,000,001 ... F4 1,000,008).
 inline constexpr std::array<HotkeyBinding, 8> kHotkeyBindings{{
-    {121, "按钮91", "显示/隐藏音效板窗口 · Show or hide the soundboard"},   // F10
-    {116, "按钮1", "播放“段子笑声” · Play the joke laughter"},              // F5
-    {117, "按钮2", "播放“宝宝笑声” · Play the baby laughter"},              // F6
-    {118, "按钮3", "播放“多人笑声” · Play the group laughter"},             // F7
-    {119, "按钮4", "播放“群众笑声” · Play the crowd laughter"},             // F8
-    {120, "按钮5", "播放“暴笑声” · Play the roaring laughter"},             // F9
-    {114, "按钮12", "播放“尖叫声” · Play the scream"},                      // F3
-    {115, "超级按钮1", "停止播放 · Stop playback"},                         // F4
+    {121, "按钮91", "显示/隐藏音效板窗口 · Show or hide the soundboard"},  // F10
+    {116, "按钮1", "播放“段子笑声” · Play the joke laughter"},             // F5
+    {117, "按钮2", "播放“宝宝笑声” · Play the baby laughter"},             // F6
+    {118, "按钮3", "播放“多人笑声” · Play the group laughter"},            // F7
+    {119, "按钮4", "播放“群众笑声” · Play the crowd laughter"},            // F8
+    {120, "按钮5", "播放“暴笑声” · Play the roaring laughter"},            // F9
+    {114, "按钮12", "播放“尖叫声” · Play the scream"},                     // F3
+    {115, "超级按钮1", "停止播放 · Stop playback"},                        // F4
 }};
 
 // The bound keys' codes, in registration order.

@@ -11,7 +11,8 @@ namespace {
 
 bool same_trigger(const std::string& trigger, const std::string& key) {
   return std::equal(trigger.begin(), trigger.end(), key.begin(), key.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   });
 }
 
@@ -23,8 +24,7 @@ HotkeyNotice granted_notice(const HotkeyStatus& status, const std::vector<std::u
   std::sort(live.begin(), live.end(),
             [](const GrantedKey& a, const GrantedKey& b) { return a.key_code < b.key_code; });
   const bool all_as_asked =
-      live.size() == bound.size() &&
-      std::all_of(live.begin(), live.end(), [](const GrantedKey& g) {
+      live.size() == bound.size() && std::all_of(live.begin(), live.end(), [](const GrantedKey& g) {
         return g.trigger.empty() || same_trigger(g.trigger, key_name(g.key_code));
       });
   if (all_as_asked) return {};
@@ -65,11 +65,12 @@ HotkeyNotice hotkey_notice(const HotkeyStatus& status, const std::vector<std::ui
   const std::string because = status.why.empty() ? "" : " (" + status.why + ")";
   switch (status.reach) {
     case HotkeyReach::focus_only:
-      return {"注意：快捷键仅在本软件窗口激活时有效；桌面支持全局快捷键或可读取输入设备时才全局有效。",
-              "The hotkeys work only while the board's window has the focus" + because +
-                  ". To use them from any application, use a desktop with the global-shortcuts "
-                  "portal (KDE Plasma 5.27 or later, GNOME 48 or later, Hyprland) or give this "
-                  "user read access to the input devices (the 'input' group)."};
+      return {
+          "注意：快捷键仅在本软件窗口激活时有效；桌面支持全局快捷键或可读取输入设备时才全局有效。",
+          "The hotkeys work only while the board's window has the focus" + because +
+              ". To use them from any application, use a desktop with the global-shortcuts "
+              "portal (KDE Plasma 5.27 or later, GNOME 48 or later, Hyprland) or give this "
+              "user read access to the input devices (the 'input' group)."};
     case HotkeyReach::none:
       return {"注意：无法读取键盘，快捷键不可用，请用鼠标点击按钮。",
               "The hotkeys do not work: the keyboard cannot be read" + because +

@@ -102,9 +102,10 @@ void HotkeyRegistry::poll_hotkeys() {
   if (!timer_started_) return;
   // A key held or an entry latched needs ticks: the release must be seen by
   // one, whether or not the source reports it.
-  bool busy = std::any_of(entries_.begin(), entries_.end(),
-                          [](const HotkeyEntry& e) { return e.latched; });
-  for (std::size_t code = 1; !busy && code < snapshot.size(); ++code) busy = key_down(snapshot[code]);
+  bool busy =
+      std::any_of(entries_.begin(), entries_.end(), [](const HotkeyEntry& e) { return e.latched; });
+  for (std::size_t code = 1; !busy && code < snapshot.size(); ++code)
+    busy = key_down(snapshot[code]);
   if (!busy && !paused_ && sampler_.reports_changes()) {
     paused_ = timer_.pause();
   } else if (paused_ && (busy || !sampler_.reports_changes())) {

@@ -27,10 +27,10 @@ inline constexpr std::uint8_t kRControl = 0xA3, kLMenu = 0xA4, kRMenu = 0xA5;
 inline constexpr std::uint8_t kVolumeMute = 0xAD, kVolumeDown = 0xAE, kVolumeUp = 0xAF;
 inline constexpr std::uint8_t kMediaNext = 0xB0, kMediaPrev = 0xB1, kMediaStop = 0xB2;
 inline constexpr std::uint8_t kMediaPlayPause = 0xB3;
-inline constexpr std::uint8_t kOem1 = 0xBA, kOemPlus = 0xBB, kOemComma = 0xBC;  // ;  =  ,
+inline constexpr std::uint8_t kOem1 = 0xBA, kOemPlus = 0xBB, kOemComma = 0xBC;    // ;  =  ,
 inline constexpr std::uint8_t kOemMinus = 0xBD, kOemPeriod = 0xBE, kOem2 = 0xBF;  // -  .  /
-inline constexpr std::uint8_t kOem3 = 0xC0, kOem4 = 0xDB, kOem5 = 0xDC;  // `  [  backslash
-inline constexpr std::uint8_t kOem6 = 0xDD, kOem7 = 0xDE, kOem102 = 0xE2;  // ]  '  <> (ISO)
+inline constexpr std::uint8_t kOem3 = 0xC0, kOem4 = 0xDB, kOem5 = 0xDC;           // `  [  backslash
+inline constexpr std::uint8_t kOem6 = 0xDD, kOem7 = 0xDE, kOem102 = 0xE2;         // ]  '  <> (ISO)
 
 constexpr std::uint8_t f(int n) { return static_cast<std::uint8_t>(kF1 + n - 1); }
 

@@ -36,7 +36,7 @@ using FileCommitFn = std::function<bool(const std::filesystem::path& temporary,
 // which moves it into place. On failure the Status carries the system's error
 // of the step that failed (a commit that returns false leaves its own).
 Status write_via_temporary(const std::filesystem::path& target,
-                         std::span<const unsigned char> bytes, const FileCommitFn& commit);
+                           std::span<const unsigned char> bytes, const FileCommitFn& commit);
 
 // Commits: replacing whatever is there, or only when nothing of that name
 // exists (false then, the existing file untouched).

@@ -84,8 +84,7 @@ void remove_leftovers(const std::filesystem::path& target) {
     struct stat named;
     bool abandoned = false;
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        abandoned = true;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) abandoned = true;
       else if (errno != EWOULDBLOCK && errno != EINTR)
         abandoned = std::time(nullptr) - held.st_mtime > kUnlockedLeftoverAge;
     }

@@ -78,8 +78,8 @@ Status write_via_temporary(const std::filesystem::path& target,
     temporary = folder_of(target) / utf8_path(temporary_name(target, random_temporary_token()));
     // Open until the commit, so that no other writer takes it for a
     // leftover; delete sharing lets the commit move it meanwhile.
-    file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                         CREATE_NEW, attributes, nullptr);
+    file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                         attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE)

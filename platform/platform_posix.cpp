@@ -50,9 +50,7 @@ class PosixPlatform final : public Platform {
     return Status::failure("load " + path_utf8(path), 0, why ? why : "");
   }
 
-  void* library_symbol(void* library, const char* name) override {
-    return ::dlsym(library, name);
-  }
+  void* library_symbol(void* library, const char* name) override { return ::dlsym(library, name); }
 
   Status write_file(const std::filesystem::path& target, std::span<const unsigned char> bytes,
                     FileCommit commit) override {

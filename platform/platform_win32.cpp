@@ -106,11 +106,9 @@ class Win32Platform final : public Platform {
     for (int attempt = 0; attempt < 4; ++attempt) {
       const auto probe =
           dir / utf8_path(temporary_name(dir / "write-probe", random_temporary_token()));
-      const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                        CREATE_NEW,
-                                        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
-                                            FILE_FLAG_DELETE_ON_CLOSE,
-                                        nullptr);
+      const HANDLE file = ::CreateFileW(
+          probe.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+          FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
       if (file != INVALID_HANDLE_VALUE) {
         ::CloseHandle(file);
         return true;
@@ -147,8 +145,8 @@ std::string system_error_text(int code) {
       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring words = n > 0 && text ? std::wstring(text, n) : std::wstring();
   ::LocalFree(text);
-  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
-                            words.back() == L'.'))
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                            words.back() == L' ' || words.back() == L'.'))
     words.pop_back();
   if (words.empty()) return "system error";
   return win32::narrow(words);

@@ -125,8 +125,7 @@ class PosixSeat final : public InstanceSeat {
 
 class PosixSingleInstance final : public SingleInstance {
  public:
-  PosixSingleInstance(const std::string& name, std::string folder)
-      : folder_(std::move(folder)) {
+  PosixSingleInstance(const std::string& name, std::string folder) : folder_(std::move(folder)) {
     const std::string base = folder_ + "/" + name + display_tag();
     lock_path_ = base + ".lock";
     socket_path_ = base + ".socket";
@@ -135,9 +134,8 @@ class PosixSingleInstance final : public SingleInstance {
   std::unique_ptr<InstanceSeat> take_seat() override {
     // A folder or lock file we cannot use must not stop the board: it then
     // runs without a seat, as if it were the only one.
-    const int fd = folder_.empty()
-                       ? -1
-                       : ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        folder_.empty() ? -1 : ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool taken = errno == EWOULDBLOCK;
       ::close(fd);

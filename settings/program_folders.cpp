@@ -31,8 +31,7 @@ ProgramFolders choose_program_folders(const std::filesystem::path& executable_di
 
   if (!platform.exists(executable_dir / SB_ENGINE_LIBRARY_NAME) && !engine_folder.empty())
     folders.engine_dir = engine_folder;
-  else
-    folders.engine_fallback_dir = engine_folder;
+  else folders.engine_fallback_dir = engine_folder;
   return folders;
 }
 

@@ -29,7 +29,7 @@ inline constexpr const char* kProgramFolderName = "qinglan-soundboard";
 
 struct ProgramFolders {
   std::filesystem::path settings_file;  // the full path of 配置.ini
-  std::filesystem::path engine_dir;     // where the engine library is written when absent, and loaded
+  std::filesystem::path engine_dir;  // where the engine library is written when absent, and loaded
   // Where the engine goes when it cannot be deployed in engine_dir after all
   // (the file refused or removed after the folder seemed writable): the
   // per-user engine folder; empty when that is engine_dir or there is none.

@@ -32,9 +32,9 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 struct Line {
-  std::size_t begin = 0;    // offset of the line in the text
-  std::size_t end = 0;      // offset just past its content (before CR LF / LF)
-  std::size_t next = 0;     // offset of the next line
+  std::size_t begin = 0;  // offset of the line in the text
+  std::size_t end = 0;    // offset just past its content (before CR LF / LF)
+  std::size_t next = 0;   // offset of the next line
   std::string_view content;
 };
 

@@ -40,8 +40,7 @@ std::string read_profile_string(const std::filesystem::path& file, std::string_v
                                 std::string_view key, std::string_view default_value = {});
 
 Status write_profile_string(Platform& platform, const std::filesystem::path& file,
-                            std::string_view section, std::string_view key,
-                            std::string_view value);
+                            std::string_view section, std::string_view key, std::string_view value);
 
 // New content of an INI text after setting section/key to value (pure; the
 // writer's core). Lines added to a text without any line ending end in

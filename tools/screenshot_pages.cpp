@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   window.control<sb::PictureBox>("图片框4")->set_picture(bytes_of(sb::blob_slide4_1()));
   window.control<sb::PictureBox>("图片框6")->set_picture(bytes_of(sb::blob_slide6_1()));
   window.control<sb::PictureBox>("图片框5")->set_picture(bytes_of(sb::blob_slide5_1()));
-  window.control<sb::TransparentLabel>("透明标签3")->setText(QString::fromStdString(sb::banner_text()));
+  window.control<sb::TransparentLabel>("透明标签3")
+      ->setText(QString::fromStdString(sb::banner_text()));
   auto* list = window.control<sb::DeviceList>("组合框1");
   list->add_item(QStringLiteral("No sound"), 0);
   list->add_item(QStringLiteral("Default"), 1);

@@ -17,7 +17,7 @@ namespace sb {
 enum class ControlKind {
   push_button,
   colour_button,
-  label,              // opaque static text
+  label,  // opaque static text
   transparent_label,
   picture_box,
   shape_box,
@@ -47,42 +47,42 @@ struct FontSpec {
 // What the control's event is bound to (see FormHandlers).
 enum class Binding {
   none,
-  play_clip,             // clicked -> play_clip(row.clip)
-  stop_playback,         // clicked
-  toggle_window,         // clicked
-  site_clicked,          // clicked
+  play_clip,                // clicked -> play_clip(row.clip)
+  stop_playback,            // clicked
+  toggle_window,            // clicked
+  site_clicked,             // clicked
   site_clicked_with_sound,  // clicked: click sound first, then site_clicked
-  chat_badge_pressed,    // left button pressed
-  gallery_hover,         // mouse moved
-  volume_changed,        // position changed by the user
-  device_selected,       // item confirmed by the user (queued)
-  slideshow_tick,        // periodic
+  chat_badge_pressed,       // left button pressed
+  gallery_hover,            // mouse moved
+  volume_changed,           // position changed by the user
+  device_selected,          // item confirmed by the user (queued)
+  slideshow_tick,           // periodic
 };
 
 enum ControlFlag : unsigned {
-  kHidden = 1u << 0,       // never visible
+  kHidden = 1u << 0,  // never visible
   kHandCursor = 1u << 1,
   kWordWrap = 1u << 2,
-  kTopAligned = 1u << 3,   // text from the top instead of centred vertically
+  kTopAligned = 1u << 3,  // text from the top instead of centred vertically
 };
 
 struct ControlRow {
   ControlKind kind;
-  const char* name;            // control name, UTF-8; the widget's object name
-  const char* parent = nullptr;  // nullptr: the window itself
-  int page = -1;               // page of 选择夹1, -1 when not on a page
+  const char* name;                              // control name, UTF-8; the widget's object name
+  const char* parent = nullptr;                  // nullptr: the window itself
+  int page = -1;                                 // page of 选择夹1, -1 when not on a page
   int left = 0, top = 0, width = 0, height = 0;  // in the parent's client area
   unsigned flags = 0;
-  const char* text = "";       // UTF-8, exactly as shown
+  const char* text = "";  // UTF-8, exactly as shown
   FontSpec font{};
-  Rgb text_colour{};           // normal text colour
-  Rgb background{};            // fill / normal face colour
+  Rgb text_colour{};                   // normal text colour
+  Rgb background{};                    // fill / normal face colour
   Rgb pressed_text{}, pressed_fill{};  // colour buttons
   Rgb focused_text{}, focused_fill{};  // colour buttons
-  Rgb outline{};               // shape box outline colour
+  Rgb outline{};                       // shape box outline colour
   int outline_width = 0;
   AssetBlob (*picture)() = nullptr;  // picture stored with the control
-  Clip clip{};                 // sound buttons
+  Clip clip{};                       // sound buttons
   Binding binding = Binding::none;
 };
 

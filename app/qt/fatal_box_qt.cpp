@@ -20,10 +20,10 @@ bool on_ui_thread() {
 }
 
 [[noreturn]] void show_box_on_ui_thread(const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Critical,
-                              QString::fromUtf8(kFatalErrorTitle.data(),
-                                                static_cast<qsizetype>(kFatalErrorTitle.size())),
-                              text, QMessageBox::Ok, nullptr);
+  auto* box = new QMessageBox(
+      QMessageBox::Critical,
+      QString::fromUtf8(kFatalErrorTitle.data(), static_cast<qsizetype>(kFatalErrorTitle.size())),
+      text, QMessageBox::Ok, nullptr);
   box->setWindowModality(Qt::ApplicationModal);
   // The box may run inside another local event loop; ending from its own
   // signal does not depend on that loop returning.

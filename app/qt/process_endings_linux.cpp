@@ -44,12 +44,11 @@ int on_xlib_io_error(Display*) { end_after_lost_display(); }
 
 void close_on_termination_signals(std::function<void()> close) {
   if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read,
-                                       QCoreApplication::instance());
+  auto* notifier =
+      new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [close = std::move(close)] {
     char bytes[16];
-    while (::read(g_signal_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(g_signal_pipe[0], bytes, sizeof bytes) > 0) {}
     close();
   });
   struct sigaction action;

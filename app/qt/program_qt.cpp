@@ -73,12 +73,9 @@ struct Program {
     const auto show = [this](const std::string& line, const std::string& details) {
       notice->show(QString::fromStdString(line), QString::fromStdString(details));
     };
-    if (!pick_said.line.empty())
-      show(pick_said.line, pick_said.details);
-    else if (!device_notice.line.empty())
-      show(device_notice.line, device_notice.details);
-    else
-      show(hotkey_notice.line, hotkey_notice.details);
+    if (!pick_said.line.empty()) show(pick_said.line, pick_said.details);
+    else if (!device_notice.line.empty()) show(device_notice.line, device_notice.details);
+    else show(hotkey_notice.line, hotkey_notice.details);
   }
 
   FormHandlers handlers() {
@@ -166,8 +163,8 @@ void run_program(int argc, char** argv) {
     return (program->tray->shown() && QSystemTrayIcon::isSystemTrayAvailable()) ||
            f10_reaches_a_hidden_window();
   };
-  program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
-                                           [] { release_engine(); }, can_call_back);
+  program->shell = std::make_unique<Shell>(
+      *program->visibility, *program->hand_over, [] { release_engine(); }, can_call_back);
   install_shell(program->shell.get());
   // The tray icon goes with the window.
   QObject::connect(program->app, &QGuiApplication::lastWindowClosed, program->tray,

@@ -107,8 +107,8 @@ void run_program(int, char**) {
   program->devices = std::make_unique<DeviceListOf<DeviceList>>(window.device_list());
   program->visibility = std::make_unique<Win32WindowVisibility>(window.hwnd());
   program->hand_over = std::make_unique<WindowHandOver>(window);
-  program->shell = std::make_unique<Shell>(*program->visibility, *program->hand_over,
-                                           [] { release_engine(); });
+  program->shell =
+      std::make_unique<Shell>(*program->visibility, *program->hand_over, [] { release_engine(); });
   install_shell(program->shell.get());
   program->tray = new TrayIcon(window, [](int kind) { handle_tray_event(kind); });
 

@@ -32,7 +32,8 @@ std::string loopback(std::string_view source, std::string_view sink, std::string
 int rank(std::string_view role) {
   const auto at = std::find(kRoles.begin(), kRoles.end(), role);
   // A role this board does not know (a later version's) goes first.
-  return at == kRoles.end() ? static_cast<int>(kRoles.size()) : static_cast<int>(at - kRoles.begin());
+  return at == kRoles.end() ? static_cast<int>(kRoles.size())
+                            : static_cast<int>(at - kRoles.begin());
 }
 
 std::vector<LoadedModule> ours_last_made_first(const std::vector<LoadedModule>& loaded) {
@@ -52,8 +53,8 @@ std::vector<ModuleSpec> wanted_modules(std::string_view default_sink,
                                        std::string_view default_source) {
   const std::string mix(kMixSink), effects(kEffectsSink);
   return {
-      {"module-null-sink",
-       "sink_name=" + mix + " sink_properties=" + properties("device.description", kMixDescription, "mix")},
+      {"module-null-sink", "sink_name=" + mix + " sink_properties=" +
+                               properties("device.description", kMixDescription, "mix")},
       {"module-remap-sink", "sink_name=" + effects + " master=" + mix + " sink_properties=" +
                                 properties("device.description", kEffectsDescription, "effects")},
       {"module-loopback", loopback(effects + ".monitor", default_sink, "青岚音效-监听", "listen")},
@@ -69,8 +70,8 @@ std::string role_of(const LoadedModule& module) {
   if (at == std::string::npos) return {};
   const std::size_t from = at + kMark.size();
   std::size_t to = from;
-  while (to < module.argument.size() && module.argument[to] != ' ' &&
-         module.argument[to] != '\'' && module.argument[to] != '"')
+  while (to < module.argument.size() && module.argument[to] != ' ' && module.argument[to] != '\'' &&
+         module.argument[to] != '"')
     ++to;
   return module.argument.substr(from, to - from);
 }

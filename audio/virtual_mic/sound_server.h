@@ -25,8 +25,8 @@ struct LoadedModule {
 };
 
 struct ServerDefaults {
-  std::string server_name;     // "pulseaudio", "PulseAudio (on PipeWire 0.3.65)"
-  std::string default_sink;    // names, empty when there is none
+  std::string server_name;   // "pulseaudio", "PulseAudio (on PipeWire 0.3.65)"
+  std::string default_sink;  // names, empty when there is none
   std::string default_source;
 };
 

@@ -62,8 +62,8 @@ class PulseSoundServer final : public SoundServer {
                 if (eol != 0) {
                   a.done = true;
                 } else if (info != nullptr) {
-                  a.value.push_back({info->name ? info->name : "",
-                                     info->monitor_of_sink != PA_INVALID_INDEX});
+                  a.value.push_back(
+                      {info->name ? info->name : "", info->monitor_of_sink != PA_INVALID_INDEX});
                 }
               },
               &answer);
@@ -84,10 +84,8 @@ class PulseSoundServer final : public SoundServer {
               context_,
               [](pa_context*, const pa_sink_info* info, int eol, void* data) {
                 auto& a = *static_cast<Answer*>(data);
-                if (eol != 0)
-                  a.done = true;
-                else if (info != nullptr)
-                  a.value.emplace_back(info->name ? info->name : "");
+                if (eol != 0) a.done = true;
+                else if (info != nullptr) a.value.emplace_back(info->name ? info->name : "");
               },
               &answer);
         },
@@ -107,8 +105,7 @@ class PulseSoundServer final : public SoundServer {
               context_,
               [](pa_context*, const pa_module_info* info, int eol, void* data) {
                 auto& a = *static_cast<Answer*>(data);
-                if (eol != 0)
-                  a.done = true;
+                if (eol != 0) a.done = true;
                 else if (info != nullptr)
                   a.value.push_back({info->index, info->name ? info->name : "",
                                      info->argument ? info->argument : ""});

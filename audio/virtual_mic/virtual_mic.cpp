@@ -42,9 +42,9 @@ std::optional<Notice> VirtualMic::open() {
   if (defaults->default_sink.empty())
     return refused("没有找到声音输出，无法建立青岚音效麦克风", "the server has no default sink");
   if (is_our_device(defaults->default_source) || is_our_device(defaults->default_sink))
-    return refused("系统默认设备是青岚音效麦克风自己，无法建立",
-                   "default sink " + defaults->default_sink + ", default source " +
-                       defaults->default_source);
+    return refused(
+        "系统默认设备是青岚音效麦克风自己，无法建立",
+        "default sink " + defaults->default_sink + ", default source " + defaults->default_source);
   const auto sources = server_.sources(why);
   if (!sources) return refused("连接不上声音服务器，无法建立青岚音效麦克风", why);
   for (const SourceEntry& s : *sources) {

@@ -44,7 +44,10 @@ class Syn123Converter final : public Converter {
  public:
   // Throws std::bad_alloc.
   Syn123Converter(syn123_handle* handle, long in_rate, int channels, long out_rate)
-      : handle_(handle), in_rate_(in_rate), out_rate_(out_rate), channels_(channels),
+      : handle_(handle),
+        in_rate_(in_rate),
+        out_rate_(out_rate),
+        channels_(channels),
         one_channel_(channels == 1 ? kMaxInFrames : 0) {}
   ~Syn123Converter() override { syn123_del(handle_); }
 

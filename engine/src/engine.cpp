@@ -150,7 +150,8 @@ uint32_t Engine::create_stream(int32_t mem, const void* file, uint64_t offset, u
   // Only streams over memory: the board never streams from a file by name.
   if (mem != SB_ENGINE_FROM_MEMORY || file == nullptr || length == 0) return 0;
   if (length > std::numeric_limits<std::size_t>::max() ||
-      offset > std::numeric_limits<std::uintptr_t>::max() - reinterpret_cast<std::uintptr_t>(file)) {
+      offset >
+          std::numeric_limits<std::uintptr_t>::max() - reinterpret_cast<std::uintptr_t>(file)) {
     return 0;
   }
   int rate = 0;

@@ -93,7 +93,7 @@ class Engine final : public Renderer {
 
   std::mutex device_mutex_;
   std::optional<std::vector<const char*>> outputs_;  // last listing, for devices 2..
-  std::deque<std::string> names_;  // every name ever handed out; never shrinks
+  std::deque<std::string> names_;                    // every name ever handed out; never shrinks
 
   std::mutex table_mutex_;
   std::unique_ptr<Output> output_;  // set and reset under both locks

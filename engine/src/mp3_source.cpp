@@ -38,7 +38,7 @@ struct FrameShape {
 
 FrameShape frame_shape(const unsigned char* p, std::size_t left) {
   if (left < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return {};
-  const int version = (p[1] >> 3) & 3;     // 0: MPEG 2.5, 1: reserved, 2: MPEG 2, 3: MPEG 1
+  const int version = (p[1] >> 3) & 3;      // 0: MPEG 2.5, 1: reserved, 2: MPEG 2, 3: MPEG 1
   const int layer = 4 - ((p[1] >> 1) & 3);  // 4: reserved
   const int bitrate = p[2] >> 4;            // 15: not allowed
   const int rate_index = (p[2] >> 2) & 3;   // 3: reserved

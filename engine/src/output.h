@@ -38,8 +38,8 @@ class Output {
 struct OutputChoice {
   enum class Kind { null, system_default, named };
   Kind kind = Kind::system_default;
-  std::string name;     // for Kind::named
-  int occurrence = 0;   // for Kind::named: 0 = the first output so named
+  std::string name;    // for Kind::named
+  int occurrence = 0;  // for Kind::named: 0 = the first output so named
 };
 
 // Where a named choice is in a fresh listing: the occurrence-th output of

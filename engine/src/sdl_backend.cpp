@@ -172,8 +172,7 @@ class SdlBackend final : public DeviceBackend {
     return names;
   }
 
-  std::unique_ptr<Output> open(const OutputChoice& choice, int rate,
-                               Renderer& renderer) override {
+  std::unique_ptr<Output> open(const OutputChoice& choice, int rate, Renderer& renderer) override {
     if (choice.kind == OutputChoice::Kind::null) return start_null_output(rate, renderer);
     if (!audio_started()) return nullptr;
     std::string name;

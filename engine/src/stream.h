@@ -58,11 +58,11 @@ class Stream {
   int output_rate_;
 
   std::mutex api_mutex_;
-  bool released_ = false;          // guarded by api_mutex_
-  std::unique_ptr<Voice> spare_;   // guarded by api_mutex_
+  bool released_ = false;         // guarded by api_mutex_
+  std::unique_ptr<Voice> spare_;  // guarded by api_mutex_
 
   std::mutex mix_mutex_;
-  std::unique_ptr<Voice> live_;    // guarded by mix_mutex_
+  std::unique_ptr<Voice> live_;  // guarded by mix_mutex_
 
   // The live voice has given out nothing yet: playing it from the start
   // needs no new voice. Set under both mutexes, cleared by the mixer.

@@ -81,9 +81,7 @@ bool Voice::refill() noexcept {
         // build one on the output's thread.
         if (source_->format().rate != converter_format_.rate) source_done_ = true;
         break;
-      case Mp3Source::Result::end:
-        source_done_ = true;
-        break;
+      case Mp3Source::Result::end: source_done_ = true; break;
     }
   }
   return false;

@@ -42,9 +42,9 @@ class PortalKeyState {
 
  private:
   struct Key {
-    bool down = false;    // pressed and not released, as reported
-    bool unseen = false;  // pressed since the last sample
-    bool gap = false;     // pressed again after a sample saw it down: report one sample up
+    bool down = false;      // pressed and not released, as reported
+    bool unseen = false;    // pressed since the last sample
+    bool gap = false;       // pressed again after a sample saw it down: report one sample up
     bool reported = false;  // the last sample reported it down
   };
   std::array<Key, 256> keys_{};

@@ -74,7 +74,8 @@ class PortalSampler::Session final : public QObject {
 
  public:
   Session(std::vector<PortalShortcutSpec> shortcuts, SourceEvents events)
-      : bus_(QDBusConnection::sessionBus()), specs_(std::move(shortcuts)),
+      : bus_(QDBusConnection::sessionBus()),
+        specs_(std::move(shortcuts)),
         events_(std::move(events)) {
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<Shortcuts>();
@@ -124,8 +125,9 @@ class PortalSampler::Session final : public QObject {
     const QVariantMap results = qdbus_cast<QVariantMap>(args.at(1));
     if (message.path() == create_request_) {
       create_request_.clear();
-      if (code != 0) return fail("the desktop portal refused a shortcut session (answer " +
-                                 std::to_string(code) + ")");
+      if (code != 0)
+        return fail("the desktop portal refused a shortcut session (answer " +
+                    std::to_string(code) + ")");
       session_path_ = path_text(results.value(QStringLiteral("session_handle")));
       if (session_path_.isEmpty()) return fail("the desktop portal gave no session");
       listen_to_session();
@@ -154,9 +156,7 @@ class PortalSampler::Session final : public QObject {
   }
 
  private:
-  QString next_token() {
-    return QStringLiteral("sb_%1_%2").arg(::getpid()).arg(++tokens_);
-  }
+  QString next_token() { return QStringLiteral("sb_%1_%2").arg(::getpid()).arg(++tokens_); }
 
   // Where the portal puts the Request object for `token`; listening before
   // the call closes the race with a fast answer.
@@ -257,7 +257,8 @@ class PortalSampler::Session final : public QObject {
     for (const Shortcut& s : shortcuts) {
       if (const PortalShortcutSpec* spec = spec_of(s.id)) {
         granted.push_back(
-            {spec->key_code, text(s.properties.value(QStringLiteral("trigger_description")).toString())});
+            {spec->key_code,
+             text(s.properties.value(QStringLiteral("trigger_description")).toString())});
       }
     }
     keys.release_all();

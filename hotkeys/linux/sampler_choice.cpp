@@ -38,14 +38,14 @@ constexpr RowSpec kRowTable[] = {
 std::vector<KeyboardSourceRow> keyboard_source_rows(const KeyboardSources& sources) {
   std::vector<KeyboardSourceRow> rows;
   for (const RowSpec& spec : kRowTable) {
-    if (spec.session == sources.session) rows.push_back({spec.name, spec.reach, sources.*spec.open});
+    if (spec.session == sources.session)
+      rows.push_back({spec.name, spec.reach, sources.*spec.open});
   }
   return rows;
 }
 
 KeyboardSourceSwitch::KeyboardSourceSwitch(std::vector<KeyboardSourceRow> rows,
-                                           std::string_view override_name,
-                                           StatusListener on_status)
+                                           std::string_view override_name, StatusListener on_status)
     : rows_(std::move(rows)), on_status_(std::move(on_status)) {
   if (!override_name.empty()) {
     const std::string setting = std::string(kOverrideVariable) + "=" + std::string(override_name);

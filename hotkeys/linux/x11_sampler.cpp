@@ -50,8 +50,7 @@ void X11Sampler::select_key_events() {
   // grab, and a missed release would leave a key down.
   int major = 2;
   int minor = 2;
-  if (XIQueryVersion(display_, &major, &minor) != Success || major < 2 ||
-      (major == 2 && minor < 1))
+  if (XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
     return;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawKeyPress);

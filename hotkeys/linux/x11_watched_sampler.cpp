@@ -11,10 +11,9 @@ X11WatchedSampler::X11WatchedSampler(std::unique_ptr<X11Sampler> sampler)
   const int fd = sampler_->watch_connection();
   if (fd < 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                   [this] {
-                     if (sampler_->on_readable()) changed();
-                   });
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+    if (sampler_->on_readable()) changed();
+  });
 }
 
 void X11WatchedSampler::watch_changes(std::function<void()> on_change) {

@@ -35,8 +35,8 @@ class PrivateXServer {
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-             "320x240x24", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
+             "0", "320x240x24", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -114,9 +114,17 @@ TEST_F(X11SamplerTest, HeldKeysShowUnderTheirCodesAndOnlyWhileHeld) {
     std::vector<int> codes;
   };
   const Case cases[] = {
-      {XK_F3, {114}},        {XK_F4, {115}},       {XK_F5, {116}},        {XK_F9, {120}},
-      {XK_F10, {121}},       {XK_a, {'A'}},        {XK_7, {'7'}},         {XK_Left, {0x25}},
-      {XK_Shift_L, {16, 0xA0}}, {XK_Control_R, {17, 0xA3}}, {XK_Alt_L, {18, 0xA4}},
+      {XK_F3, {114}},
+      {XK_F4, {115}},
+      {XK_F5, {116}},
+      {XK_F9, {120}},
+      {XK_F10, {121}},
+      {XK_a, {'A'}},
+      {XK_7, {'7'}},
+      {XK_Left, {0x25}},
+      {XK_Shift_L, {16, 0xA0}},
+      {XK_Control_R, {17, 0xA3}},
+      {XK_Alt_L, {18, 0xA4}},
       {XK_Super_L, {91}},
   };
   EXPECT_TRUE(down_codes().empty());

@@ -51,8 +51,8 @@ class EngineCore : public ::testing::Test {
 
   ManualBackend backend;
   Engine engine{backend};
-  std::vector<unsigned char> tone = fixture_bytes("mpeg1_44100_mono_cbr.mp3");          // 0.4 s
-  std::vector<unsigned char> other = fixture_bytes("mpeg2_16000_stereo_cbr.mp3");      // 0.6 s
+  std::vector<unsigned char> tone = fixture_bytes("mpeg1_44100_mono_cbr.mp3");     // 0.4 s
+  std::vector<unsigned char> other = fixture_bytes("mpeg2_16000_stereo_cbr.mp3");  // 0.6 s
 };
 
 // 0.4 s at 44.1 kHz is about 35 blocks; 60 blocks cover it and its end.
@@ -237,10 +237,8 @@ TEST(EngineDevices, NumberingFollowsTheBackendsListing) {
     const char* name;
   };
   const Open opens[] = {
-      {-1, 1, OutputChoice::Kind::system_default, ""},
-      {0, 1, OutputChoice::Kind::null, ""},
-      {1, 1, OutputChoice::Kind::system_default, ""},
-      {2, 1, OutputChoice::Kind::named, "USB"},
+      {-1, 1, OutputChoice::Kind::system_default, ""}, {0, 1, OutputChoice::Kind::null, ""},
+      {1, 1, OutputChoice::Kind::system_default, ""},  {2, 1, OutputChoice::Kind::named, "USB"},
       {3, 0, OutputChoice::Kind::null, nullptr},
   };
   for (const Open& o : opens) {
@@ -280,8 +278,8 @@ TEST(EngineDevices, TwinsWithOneDescriptionAreTwoOutputs) {
     const char* name;
     int occurrence;
   };
-  const Row rows[] = {{2, "USB Headset", 0}, {3, "Speakers", 0}, {4, "USB Headset", 1},
-                      {5, "USB Headset", 2}};
+  const Row rows[] = {
+      {2, "USB Headset", 0}, {3, "Speakers", 0}, {4, "USB Headset", 1}, {5, "USB Headset", 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.device);
     backend.opened.clear();

@@ -99,9 +99,7 @@ TEST(EngineHeap, MixingNeverTouchesTheHeap) {
       Mixer mixer(engine);
       ASSERT_EQ(engine.play(h, 1), 1);
       switch (way) {
-        case Way::first_play:
-          mixer.pull_to_end(h);
-          break;
+        case Way::first_play: mixer.pull_to_end(h); break;
         case Way::restart:
           // Once with a new voice made for it, once with that voice rewound.
           mixer.pull(10);
@@ -198,7 +196,9 @@ TEST(EngineOutOfMemory, AFailedAllocationLeavesEveryHandlePlayableOrGone) {
       engine_test::heap::fail_allocation(n);
       try {
         switch (call) {
-          case Call::create: result = engine.create_stream(1, tone.data(), 0, tone.size(), 0); break;
+          case Call::create:
+            result = engine.create_stream(1, tone.data(), 0, tone.size(), 0);
+            break;
           case Call::free_stream: result = static_cast<uint32_t>(engine.free_stream(a)); break;
           case Call::free: result = static_cast<uint32_t>(engine.free()); break;
         }
@@ -220,9 +220,7 @@ TEST(EngineOutOfMemory, AFailedAllocationLeavesEveryHandlePlayableOrGone) {
           live = {b};
           (result != 0 ? gone : live).push_back(a);
           break;
-        case Call::free:
-          (result != 0 ? gone : live) = {a, b};
-          break;
+        case Call::free: (result != 0 ? gone : live) = {a, b}; break;
       }
       for (uint32_t h : gone) EXPECT_EQ(engine.play(h, 1), 0) << h;
       for (uint32_t h : live) {

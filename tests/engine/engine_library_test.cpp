@@ -21,9 +21,9 @@ TEST_F(Library, ExportsTheEightFunctionsByName) {
   std::string error;
   void* library = sb::engine_test::load_library(SB_ENGINE_LIBRARY_FILE, &error);
   ASSERT_NE(library, nullptr) << error;
-  for (const char* name : {"BASS_GetDeviceInfo", "BASS_Init", "BASS_Free", "BASS_StreamCreateFile",
-                           "BASS_ChannelPlay", "BASS_ChannelSetAttribute", "BASS_ChannelStop",
-                           "BASS_StreamFree"}) {
+  for (const char* name :
+       {"BASS_GetDeviceInfo", "BASS_Init", "BASS_Free", "BASS_StreamCreateFile", "BASS_ChannelPlay",
+        "BASS_ChannelSetAttribute", "BASS_ChannelStop", "BASS_StreamFree"}) {
     EXPECT_NE(sb::engine_test::find_function(library, name), nullptr) << name;
   }
   sb::engine_test::close_library(library);

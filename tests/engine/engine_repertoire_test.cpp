@@ -57,8 +57,8 @@ Decoded decode_alone(const std::vector<unsigned char>& bytes) {
   }
   mpg123_delete(mh);
   if (rate > 0 && channels > 0) {
-    result.seconds = static_cast<double>(bytes_out) / sizeof(float) / channels /
-                     static_cast<double>(rate);
+    result.seconds =
+        static_cast<double>(bytes_out) / sizeof(float) / channels / static_cast<double>(rate);
     result.ok = true;
   }
   return result;

@@ -68,8 +68,8 @@ TEST(EngineSlowDevice, CallsReturnWhileTheDeviceOpensOrCloses) {
   engine_test::set_env("SB_ENGINE_REST_MS", "0");  // rest at the first quiet check
   const auto tone = engine_test::fixture_bytes("mpeg1_44100_mono_cbr.mp3");
   for (Slow slow : {Slow::open, Slow::close}) {
-    for (Call call : {Call::play_other, Call::set_volume, Call::stop, Call::create,
-                      Call::free_stream}) {
+    for (Call call :
+         {Call::play_other, Call::set_volume, Call::stop, Call::create, Call::free_stream}) {
       SCOPED_TRACE(describe(slow, call));
       Gate gate;
       std::atomic<bool> rested{false};
@@ -114,7 +114,9 @@ TEST(EngineSlowDevice, CallsReturnWhileTheDeviceOpensOrCloses) {
       const auto t0 = Clock::now();
       switch (call) {
         case Call::play_other: EXPECT_EQ(engine.play(c, 1), 1); break;
-        case Call::set_volume: EXPECT_EQ(engine.set_attribute(a, SB_ENGINE_ATTRIB_VOLUME, 0.5f), 1); break;
+        case Call::set_volume:
+          EXPECT_EQ(engine.set_attribute(a, SB_ENGINE_ATTRIB_VOLUME, 0.5f), 1);
+          break;
         case Call::stop: EXPECT_EQ(engine.stop(a), 1); break;
         case Call::create: EXPECT_NE(create(), 0u); break;
         case Call::free_stream: EXPECT_EQ(engine.free_stream(a), 1); break;

@@ -20,7 +20,7 @@ struct Fixture {
 
 inline void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
 
-std::vector<Fixture> fixtures();                         // from manifest.txt
+std::vector<Fixture> fixtures();  // from manifest.txt
 std::vector<unsigned char> fixture_bytes(const std::string& name);
 
 // Interleaved float stereo.
@@ -35,8 +35,7 @@ struct Span {
   std::size_t first = 0;
   std::size_t last = 0;  // inclusive
 };
-Span loud_span(const Stereo& audio, int channel, float threshold = 0.05f,
-               std::size_t from = 0);
+Span loud_span(const Stereo& audio, int channel, float threshold = 0.05f, std::size_t from = 0);
 // Frequency from the zero crossings of the middle of a span.
 double pitch_hz(const Stereo& audio, int channel, Span span, int rate);
 // Root mean square of the middle of a span.

@@ -10,10 +10,8 @@ void FakeDeviceList::add_item(const std::string& text, int value) {
 void FakeDeviceList::set_current_item(int position) {
   if (observer) observer("set_current_item(" + std::to_string(position) + ")");
   const int count = static_cast<int>(items.size());
-  if (count == 0 || position < 0)
-    current_.reset();
-  else
-    current_ = position >= count ? count - 1 : position;
+  if (count == 0 || position < 0) current_.reset();
+  else current_ = position >= count ? count - 1 : position;
 }
 
 std::optional<int> FakeDeviceList::current_value() const {

@@ -60,8 +60,7 @@ std::uint32_t FakeEngine::StreamCreateFile(std::int32_t mem, const void* file, s
                                            std::uint64_t length, std::uint32_t flags) {
   std::lock_guard lock(mutex_);
   record("StreamCreateFile(" + std::to_string(mem) + "," + pointer_text(file) + "," +
-         std::to_string(offset) + "," + std::to_string(length) + "," + std::to_string(flags) +
-         ")");
+         std::to_string(offset) + "," + std::to_string(length) + "," + std::to_string(flags) + ")");
   if (!open_ || fail_creation_ || !file) return 0;
   const std::uint32_t handle = next_handle_++;
   streams_[handle] = Stream{};

@@ -39,7 +39,9 @@ class FakeKeyboardSampler final : public KeyboardSampler {
   // Whether the fake claims to report every change (off: a polled source).
   bool reports = false;
 
-  void watch_changes(std::function<void()> on_change) override { on_change_ = std::move(on_change); }
+  void watch_changes(std::function<void()> on_change) override {
+    on_change_ = std::move(on_change);
+  }
   bool reports_changes() const override { return reports; }
   // The list last given to watch() (empty: never told).
   const std::vector<std::uint8_t>& watched() const { return watched_; }

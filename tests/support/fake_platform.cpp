@@ -26,7 +26,8 @@ void FakePlatform::note(std::string what) {
 
 Status FakePlatform::enter_directory(const std::filesystem::path& dir) {
   note("enter_directory(" + text(dir) + ")");
-  if (folders.count(dir) == 0) return Status::failure("enter " + text(dir), kNoEntry, "no such folder");
+  if (folders.count(dir) == 0)
+    return Status::failure("enter " + text(dir), kNoEntry, "no such folder");
   return Status::success();
 }
 
@@ -50,7 +51,8 @@ Status FakePlatform::write_file(const std::filesystem::path& target,
   note("write_file(" + text(target) + ")");
   std::lock_guard lock(mutex_);
   const std::string what = "write " + text(target);
-  if (folders.count(target.parent_path()) == 0) return Status::failure(what, kNoEntry, "no such folder");
+  if (folders.count(target.parent_path()) == 0)
+    return Status::failure(what, kNoEntry, "no such folder");
   if (read_only.count(target.parent_path()) > 0)
     return Status::failure(what, kAccessDenied, "access denied");
   if (commit == FileCommit::only_if_absent && files.count(target) > 0)

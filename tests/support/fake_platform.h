@@ -31,9 +31,9 @@ class FakePlatform final : public Platform {
   static constexpr int kExists = 17;
 
   std::filesystem::path executable_dir = "/board";
-  std::set<std::filesystem::path> read_only;              // folders no file can be made in
-  std::set<std::filesystem::path> folders = {"/board"};   // folders that exist
-  std::map<std::filesystem::path, std::string> files;     // files and their bytes
+  std::set<std::filesystem::path> read_only;               // folders no file can be made in
+  std::set<std::filesystem::path> folders = {"/board"};    // folders that exist
+  std::map<std::filesystem::path, std::string> files;      // files and their bytes
   std::map<std::filesystem::path, FakeLibrary> libraries;  // by the path loaded
   std::map<UserFolder, std::filesystem::path> user_folders;
   // Written, then removed at once, as a security product may do.

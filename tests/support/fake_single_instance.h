@@ -16,8 +16,8 @@ class FakeSingleInstance final : public SingleInstance {
     void listen(std::function<void()>) override {}
   };
 
-  int free_from_take = 1;     // 1: the first take succeeds; 0: never
-  bool holder_answers = true; // a knock is delivered
+  int free_from_take = 1;      // 1: the first take succeeds; 0: never
+  bool holder_answers = true;  // a knock is delivered
   int takes = 0;
   int knocks = 0;
 

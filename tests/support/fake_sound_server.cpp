@@ -64,7 +64,8 @@ std::uint32_t FakeSoundServer::add_module(const std::string& name, const std::st
 
 void FakeSoundServer::unplug_source(const std::string& name) {
   std::erase_if(loaded, [&](const LoadedModule& m) {
-    return m.name == "module-loopback" && m.argument.find("source=" + name + " ") != std::string::npos;
+    return m.name == "module-loopback" &&
+           m.argument.find("source=" + name + " ") != std::string::npos;
   });
   std::erase_if(source_list, [&](const SourceEntry& s) { return s.name == name; });
 }

@@ -147,9 +147,8 @@ struct PaintLog : QObject {
 
 TEST_F(DecoratedWindow, BannerMovesPaintOnlyTheStripTheyUncoverAndLookTheSame) {
   window->show();
-  ASSERT_TRUE(process_until([&] {
-    return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
-  }));
+  ASSERT_TRUE(process_until(
+      [&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }));
   deco.init_decorations();
   auto* label = c<TransparentLabel>("透明标签3");
   auto* frame = c<QWidget>("外形框1");
@@ -173,11 +172,11 @@ TEST_F(DecoratedWindow, BannerMovesPaintOnlyTheStripTheyUncoverAndLookTheSame) {
 
   // What is on screen after the shifted pixels is what a full repaint draws.
   const QPoint at = frame->mapTo(window.get(), QPoint(0, 0));
-  const QImage shown = window->screen()
-                           ->grabWindow(window->winId(), at.x(), at.y(), frame->width(),
-                                        frame->height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
+  const QImage shown =
+      window->screen()
+          ->grabWindow(window->winId(), at.x(), at.y(), frame->width(), frame->height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
   const QImage full = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shown.size(), full.size());
   EXPECT_TRUE(shown == full);
@@ -185,9 +184,8 @@ TEST_F(DecoratedWindow, BannerMovesPaintOnlyTheStripTheyUncoverAndLookTheSame) {
 
 TEST_F(DecoratedWindow, HiddenBannerMovesWithoutPainting) {
   window->show();
-  ASSERT_TRUE(process_until([&] {
-    return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
-  }));
+  ASSERT_TRUE(process_until(
+      [&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }));
   deco.init_decorations();
   window->hide();
   auto* label = c<TransparentLabel>("透明标签3");
@@ -242,8 +240,8 @@ TEST_F(DecoratedWindow, SiteButtonsAndLeftPressOnBadgeOpenTheirAddresses) {
 // each ended by a NUL, in the order it was started.
 TEST(DesktopUrlOpener, HandsEachAddressOverExactlyAsOneArgument) {
   app();
-  const QString folder = QDir::temp().filePath(
-      QStringLiteral("sb_opener_%1").arg(QCoreApplication::applicationPid()));
+  const QString folder =
+      QDir::temp().filePath(QStringLiteral("sb_opener_%1").arg(QCoreApplication::applicationPid()));
   QDir(folder).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString log = folder + QStringLiteral("/opened");
@@ -251,9 +249,8 @@ TEST(DesktopUrlOpener, HandsEachAddressOverExactlyAsOneArgument) {
   {
     QFile script(recorder);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" >> '%1'\n")
-                     .arg(log)
-                     .toUtf8());
+    script.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" >> '%1'\n").arg(log).toUtf8());
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
   }
   const std::vector<std::string> addresses = {
@@ -281,4 +278,3 @@ TEST(DesktopUrlOpener, HandsEachAddressOverExactlyAsOneArgument) {
 
 }  // namespace
 }  // namespace sb
-

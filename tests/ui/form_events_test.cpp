@@ -174,8 +174,8 @@ TEST_F(FormEventsTest, SliderFiresForUserStepsOnlyWithPositionReadable) {
     int expected;
   };
   // Qt's keys: Right/Up add a step, PageUp adds a page; Home/End jump.
-  const Step steps[] = {{Qt::Key_Right, 11}, {Qt::Key_Left, 10},  {Qt::Key_PageUp, 15},
-                        {Qt::Key_PageDown, 10}, {Qt::Key_End, 50}, {Qt::Key_Home, 1},
+  const Step steps[] = {{Qt::Key_Right, 11},    {Qt::Key_Left, 10}, {Qt::Key_PageUp, 15},
+                        {Qt::Key_PageDown, 10}, {Qt::Key_End, 50},  {Qt::Key_Home, 1},
                         {Qt::Key_Left, 1}};
   for (const Step& s : steps) {
     rec.volumes.clear();
@@ -249,8 +249,13 @@ TEST(DeviceListTest, SetCurrentItemClamps) {
     int position, index;
     std::optional<int> value;
   };
-  const Case cases[] = {{1, 1, 20}, {2, 2, 30}, {3, 2, 30}, {99, 2, 30},
-                        {0, 0, 10}, {-1, -1, std::nullopt}, {-7, -1, std::nullopt}};
+  const Case cases[] = {{1, 1, 20},
+                        {2, 2, 30},
+                        {3, 2, 30},
+                        {99, 2, 30},
+                        {0, 0, 10},
+                        {-1, -1, std::nullopt},
+                        {-7, -1, std::nullopt}};
   for (const Case& c : cases) {
     list.set_current_item(c.position);
     EXPECT_EQ(list.current_item(), c.index) << c.position;

@@ -86,9 +86,11 @@ TEST(FormScaled, WindowAtOneAndAHalfTimesItsSizeWithFontsNotStretched) {
   const QRgb face = qRgb(stop.background.r, stop.background.g, stop.background.b);
   // Inside the button's edges, which are neither colour.
   const int rows_1 = ink_rows(plain, plain.rect().adjusted(4, 4, -4, -4), text, face);
-  const int rows_15 = ink_rows(image, scaled(button->geometry(), 1.5).adjusted(6, 6, -6, -6), text, face);
+  const int rows_15 =
+      ink_rows(image, scaled(button->geometry(), 1.5).adjusted(6, 6, -6, -6), text, face);
   ASSERT_GT(rows_1, 0);
-  EXPECT_NEAR(double(rows_15) / rows_1, 1.5, 0.25) << rows_1 << " rows at 1, " << rows_15 << " at 1.5";
+  EXPECT_NEAR(double(rows_15) / rows_1, 1.5, 0.25)
+      << rows_1 << " rows at 1, " << rows_15 << " at 1.5";
 }
 
 }  // namespace

@@ -95,14 +95,50 @@ struct Expected {
 const Expected kRows[] = {
     {"透明标签5", nullptr, -1, {328, 410, 64, 28}, true, ""},
     {"图片框8", nullptr, -1, {328, 415, 61, 16}, true, nullptr},
-    {"标签10", nullptr, -1, {120, 432, 240, 24}, true, "标有快捷键的音效，可以按快捷键实现", 0xFF5080, -1, 12, true},
-    {"标签9", nullptr, -1, {120, 404, 208, 24}, true, "按键盘上的F10键隐藏\\显示本软件", 0xFF5080, -1, 12, true},
+    {"标签10",
+     nullptr,
+     -1,
+     {120, 432, 240, 24},
+     true,
+     "标有快捷键的音效，可以按快捷键实现",
+     0xFF5080,
+     -1,
+     12,
+     true},
+    {"标签9",
+     nullptr,
+     -1,
+     {120, 404, 208, 24},
+     true,
+     "按键盘上的F10键隐藏\\显示本软件",
+     0xFF5080,
+     -1,
+     12,
+     true},
     {"组合框1", nullptr, -1, {184, 354, 208, 20}, true, "", 0x0000FF, 0xFFFFFF},
-    {"标签8", nullptr, -1, {4, 352, 180, 24}, true, "如果没有声音,请选择通道：", 0x0000FF, -1, 14, false},
+    {"标签8",
+     nullptr,
+     -1,
+     {4, 352, 180, 24},
+     true,
+     "如果没有声音,请选择通道：",
+     0x0000FF,
+     -1,
+     14,
+     false},
     {"按钮91", nullptr, -1, {288, 416, 40, 24}, false, nullptr},
     {"超级按钮3", nullptr, -1, {326, 462, 70, 24}, true, "进入官网", 0x00E080, 0xFF0000, 12, true},
     {"标签4", nullptr, -1, {6, 2, 398, 2}, true, "", -1, 0xFF0000},
-    {"超级按钮1", nullptr, -1, {317, 237, 72, 28}, true, "停止播放F4", 0x00E080, 0xFF0000, 12, false},
+    {"超级按钮1",
+     nullptr,
+     -1,
+     {317, 237, 72, 28},
+     true,
+     "停止播放F4",
+     0x00E080,
+     0xFF0000,
+     12,
+     false},
     {"透明标签4", nullptr, -1, {256, 416, 24, 24}, false, "tencent://Message/?Uin=800012345"},
     {"外形框1", nullptr, -1, {114, 462, 212, 24}, true, nullptr, -1, 0x00E080},
     {"标签7", nullptr, -1, {314, 4, 4, 23}, true, "", -1, 0x808080},
@@ -112,7 +148,16 @@ const Expected kRows[] = {
     {"滑块条1", nullptr, -1, {84, 238, 228, 26}, true, nullptr},
     {"图片框3", nullptr, -1, {83, 237, 229, 28}, true, nullptr, -1, 0x808080},
     {"图片框2", nullptr, -1, {2, 375, 110, 110}, true, nullptr},
-    {"标签1", nullptr, -1, {120, 383, 272, 24}, true, "青岚工作室独家不卡麦选择声卡通道播放", 0xFF5080, -1, 14, true},
+    {"标签1",
+     nullptr,
+     -1,
+     {120, 383, 272, 24},
+     true,
+     "青岚工作室独家不卡麦选择声卡通道播放",
+     0xFF5080,
+     -1,
+     14,
+     true},
     {"图片框1", nullptr, -1, {0, 268, 400, 80}, true, nullptr},
     {"透明标签1", nullptr, -1, {8, 238, 72, 24}, true, "音量调节：", 0x0000FF, -1, 16, false},
     {"选择夹1", nullptr, -1, {0, 5, 400, 230}, true, nullptr, -1, -1, 14, false},
@@ -125,7 +170,16 @@ const Expected kRows[] = {
     {"图片框10", "选择夹1", 4, {106, 32, 100, 100}, false, nullptr, -1, 0x00E080},
     {"图片框9", "选择夹1", 4, {2, 136, 100, 90}, false, nullptr, -1, 0x00E080},
     {"图片框7", "选择夹1", 4, {2, 32, 100, 100}, false, nullptr, -1, 0x00E080},
-    {"超级按钮2", "选择夹1", 4, {340, 171, 50, 50}, false, "进入\r\n官网", 0x00FF00, 0xFF0000, 19, true},
+    {"超级按钮2",
+     "选择夹1",
+     4,
+     {340, 171, 50, 50},
+     false,
+     "进入\r\n官网",
+     0x00FF00,
+     0xFF0000,
+     19,
+     true},
     {"透明标签3", "外形框1", -1, {1, 1, 212, 48}, true, "", 0x000000, -1, 14, false},
 };
 
@@ -259,8 +313,9 @@ TEST_F(FormTest, PicturesStoredWithTheControls) {
     const char* name;
     QSize picture;
   };
-  const Case cases[] = {{"图片框1", {420, 90}},   {"图片框2", {375, 375}},  {"图片框8", {61, 16}},
-                        {"图片框7", {430, 570}},  {"图片框9", {530, 540}},  {"图片框10", {857, 784}},
+  const Case cases[] = {{"图片框1", {420, 90}},   {"图片框2", {375, 375}},
+                        {"图片框8", {61, 16}},    {"图片框7", {430, 570}},
+                        {"图片框9", {530, 540}},  {"图片框10", {857, 784}},
                         {"图片框11", {938, 384}}, {"图片框12", {1295, 584}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,7 +371,8 @@ TEST_F(FormTest, HotkeyButtonsSitWhereTheWindowShowsThemAndNameTheirKeys) {
     auto* button = window->control<PushButton>(name);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->geometry(), c.place);
-    EXPECT_TRUE(button->text().endsWith(QString::fromLatin1(c.key_name))) << button->text().toStdString();
+    EXPECT_TRUE(button->text().endsWith(QString::fromLatin1(c.key_name)))
+        << button->text().toStdString();
     const auto& first_page = tabs()->page_controls(0);
     EXPECT_NE(std::find(first_page.begin(), first_page.end(), button), first_page.end());
     EXPECT_EQ(bound_key_of(name), c.key);
@@ -326,7 +382,8 @@ TEST_F(FormTest, HotkeyButtonsSitWhereTheWindowShowsThemAndNameTheirKeys) {
   for (const CatalogueRow& row : clip_catalogue()) {
     const int key = bound_key_of("按钮" + std::to_string(row.button));
     if (key == 0) {
-      EXPECT_FALSE(QString::fromUtf8(row.label).contains(QRegularExpression(QStringLiteral("F[0-9]+$"))))
+      EXPECT_FALSE(
+          QString::fromUtf8(row.label).contains(QRegularExpression(QStringLiteral("F[0-9]+$"))))
           << row.button;
       continue;
     }
@@ -341,17 +398,19 @@ TEST_F(FormTest, HotkeyButtonsSitWhereTheWindowShowsThemAndNameTheirKeys) {
 std::vector<QString> stacking(QWidget* parent) {
   std::vector<QString> names;
   for (QObject* child : parent->children()) {
-    if (child->isWidgetType() && !child->objectName().isEmpty()) names.push_back(child->objectName());
+    if (child->isWidgetType() && !child->objectName().isEmpty())
+      names.push_back(child->objectName());
   }
   return names;
 }
 
 TEST_F(FormTest, DrawingOrderIsTableOrderTopFirst) {
   // Window level, top first as the form lists them; the tab control last.
-  const char* window_order[] = {"透明标签5", "图片框8", "标签10", "标签9", "组合框1", "标签8",
-                                "按钮91", "超级按钮3", "标签4", "超级按钮1", "透明标签4", "外形框1",
-                                "标签7", "标签6", "标签5", "标签3", "滑块条1", "图片框3", "图片框2",
-                                "标签1", "图片框1", "透明标签1", "选择夹1"};
+  const char* window_order[] = {"透明标签5", "图片框8",   "标签10",    "标签9",   "组合框1",
+                                "标签8",     "按钮91",    "超级按钮3", "标签4",   "超级按钮1",
+                                "透明标签4", "外形框1",   "标签7",     "标签6",   "标签5",
+                                "标签3",     "滑块条1",   "图片框3",   "图片框2", "标签1",
+                                "图片框1",   "透明标签1", "选择夹1"};
   std::vector<QString> expected;
   for (const char* n : window_order) expected.insert(expected.begin(), u(n));
   EXPECT_EQ(stacking(window.get()), expected);
@@ -365,9 +424,14 @@ TEST_F(FormTest, DrawingOrderIsTableOrderTopFirst) {
     ASSERT_NE(low, order.end());
     EXPECT_LT(low, up) << lower << " should lie below " << upper;
   };
-  for (auto [upper, lower] : {std::pair{"标签2", "图片框6"}, {"图片框6", "图片框5"}, {"图片框5", "图片框4"},
-                              {"图片框12", "图片框11"}, {"图片框11", "图片框10"}, {"图片框10", "图片框9"},
-                              {"图片框9", "图片框7"}, {"图片框7", "超级按钮2"}}) {
+  for (auto [upper, lower] : {std::pair{"标签2", "图片框6"},
+                              {"图片框6", "图片框5"},
+                              {"图片框5", "图片框4"},
+                              {"图片框12", "图片框11"},
+                              {"图片框11", "图片框10"},
+                              {"图片框10", "图片框9"},
+                              {"图片框9", "图片框7"},
+                              {"图片框7", "超级按钮2"}}) {
     below(upper, lower);
   }
   // The header row lies beneath every page control.

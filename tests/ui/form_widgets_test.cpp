@@ -124,9 +124,9 @@ TEST(PictureDecoderTest, JpegShrinksWhileDecodingButStaysAtLeastTheSizeAsked) {
     QSize decoded;
   };
   const Case cases[] = {
-      {blob_gallery_12(), {100, 50}, {162, 73}},     // 1/8, rounded up
-      {blob_gallery_12(), {300, 100}, {324, 146}},   // 2/8: 1/8 is too narrow
-      {blob_gallery_12(), {100, 140}, {324, 146}},   // 2/8: 1/8 is too low
+      {blob_gallery_12(), {100, 50}, {162, 73}},      // 1/8, rounded up
+      {blob_gallery_12(), {300, 100}, {324, 146}},    // 2/8: 1/8 is too narrow
+      {blob_gallery_12(), {100, 140}, {324, 146}},    // 2/8: 1/8 is too low
       {blob_gallery_12(), {1295, 584}, {1295, 584}},  // its own size
       {blob_gallery_12(), {2000, 300}, {1295, 584}},  // never enlarged
       {blob_slide4_1(), {290, 10}, {290, 200}},
@@ -211,7 +211,8 @@ TEST(PictureBoxTest, CoversTheBoxAgainAfterEveryResize) {
       const QImage shown = box.grab().toImage();
       const int r = size.width() - 1;
       const int b = size.height() - 1;
-      for (QPoint p : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b), QPoint(r / 2, b / 2)}) {
+      for (QPoint p :
+           {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b), QPoint(r / 2, b / 2)}) {
         const QColor c = shown.pixelColor(p);
         EXPECT_TRUE(c.red() > 230 && c.green() < 25 && c.blue() < 25)
             << size.width() << "x" << size.height() << " at " << p.x() << "," << p.y() << ": "
@@ -319,7 +320,8 @@ TEST(TransparentLabelTest, DrawsOnlyItsTextOverTheParent) {
     int right = -1;
     for (int y = 0; y < img.height(); ++y) {
       for (int x = 0; x < img.width(); ++x) {
-        if (img.pixelColor(x, y).blue() > 200 && img.pixelColor(x, y).green() < 100) right = std::max(right, x);
+        if (img.pixelColor(x, y).blue() > 200 && img.pixelColor(x, y).green() < 100)
+          right = std::max(right, x);
       }
     }
     return right;
@@ -356,8 +358,8 @@ TEST(ShapeBoxTest, OutlineHasThePixelsOfAPenDrawnRectangle) {
   };
   const Case cases[] = {{{212, 24}, 1}, {{9, 7}, 2}, {{6, 40}, 3}, {{4, 4}, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " outline "
-                                    << c.outline);
+    SCOPED_TRACE(testing::Message()
+                 << c.size.width() << "x" << c.size.height() << " outline " << c.outline);
     ShapeBox box;
     box.resize(c.size);
     box.set_fill(QColor(0, 224, 128));

@@ -235,7 +235,8 @@ TEST_F(ShellWidgetTest, WindowNoticeShowsWhereTheKeysWorkOnlyWhenTheyAreNotGloba
       EXPECT_GE(line->geometry().top(), 490);
       EXPECT_LE(line->geometry().bottom(), window.height());
       EXPECT_FALSE(line->text().isEmpty());
-      EXPECT_TRUE(line->toolTip().contains(QStringLiteral("refused"))) << line->toolTip().toStdString();
+      EXPECT_TRUE(line->toolTip().contains(QStringLiteral("refused")))
+          << line->toolTip().toStdString();
     }
     notice.show({}, {});
     EXPECT_FALSE(line->isVisibleTo(&window));

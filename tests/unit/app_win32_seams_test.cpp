@@ -15,8 +15,8 @@
 namespace sb {
 namespace {
 
-using testing::TestFolder;
 using testing::read_file;
+using testing::TestFolder;
 using testing::write_file;
 
 DWORD attributes_of(const std::filesystem::path& file) {
@@ -46,7 +46,8 @@ TEST(Win32Deployment, EngineFileIsHiddenAndNothingElseAtEveryStart) {
   // An older file marked otherwise: kept as it is, marked hidden only. A
   // hidden file counts as existing.
   ASSERT_TRUE(::SetFileAttributesW(dll.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
-                                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+                                                    FILE_ATTRIBUTE_ARCHIVE |
+                                                    FILE_ATTRIBUTE_HIDDEN));
   EXPECT_TRUE(deploy_engine_library(platform, folder.path(), bytes_of("newer")).ok());
   EXPECT_EQ(read_file(dll), library);
   EXPECT_EQ(marks_of(dll), DWORD{FILE_ATTRIBUTE_HIDDEN});
@@ -99,7 +100,8 @@ TEST(Win32SettingsFile, WithoutAChineseCodePageTheFileIsStillCodePage936) {
   if (::GetACP() == 936) GTEST_SKIP() << "runs with a code page other than 936";
   TestFolder folder;
   const auto file = settings_path(folder.path());
-  ASSERT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
+  ASSERT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_EQ(read_file(file), "[\xC9\xE8\xD6\xC3]\r\n\xCD\xA8\xB5\xC0=3\r\n");
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "3");
 }

@@ -29,13 +29,17 @@ TEST(AtomicFileLeftovers, OnlyOursThatNoWriterHoldsAreRemoved) {
   TestFolder folder;
   const auto target = folder / "board.ini";
   const std::vector<std::string> removed = {
-      ".board.ini.1.0.tmp",                  // an older build's name
-      ".board.ini.0123456789abcdef.tmp",     // a name of ours
+      ".board.ini.1.0.tmp",               // an older build's name
+      ".board.ini.0123456789abcdef.tmp",  // a name of ours
   };
   const std::vector<std::string> kept = {
-      ".board.ini.fedcba9876543210.tmp",     // held by a live writer (below)
-      ".board.ini.bak",   "board.ini.1.0.tmp",  ".other.ini.1.0.tmp",
-      ".board.ini.tmp",   ".board.ini.x1.tmp",  ".board.ini..tmp.keep",
+      ".board.ini.fedcba9876543210.tmp",  // held by a live writer (below)
+      ".board.ini.bak",
+      "board.ini.1.0.tmp",
+      ".other.ini.1.0.tmp",
+      ".board.ini.tmp",
+      ".board.ini.x1.tmp",
+      ".board.ini..tmp.keep",
   };
   for (const auto& name : removed) write_file(folder / name, "partial");
   for (const auto& name : kept) write_file(folder / name, "someone's");
@@ -61,8 +65,7 @@ TEST(AtomicFileLeftovers, TheTemporaryBeingCommittedIsHeld) {
   const auto target = folder / "board.ini";
   bool held = false;
   std::string name;
-  const auto commit = [&](const std::filesystem::path& temporary,
-                          const std::filesystem::path& to) {
+  const auto commit = [&](const std::filesystem::path& temporary, const std::filesystem::path& to) {
     name = temporary.filename().string();
     const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

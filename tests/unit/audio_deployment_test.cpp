@@ -12,8 +12,8 @@
 namespace sb {
 namespace {
 
-using testing::TestFolder;
 using testing::read_file;
+using testing::TestFolder;
 
 std::vector<unsigned char> library_bytes(std::size_t size) {
   std::vector<unsigned char> bytes(size);
@@ -31,9 +31,9 @@ TEST(EngineDeployment, WritesTheLibraryWhenAbsentAndMarksItEveryStart) {
   EXPECT_TRUE(deploy_engine_library(platform, "/board", bytes).ok());
   EXPECT_TRUE(deploy_engine_library(platform, "/board", library_bytes(10)).ok());  // a second start
   EXPECT_EQ(platform.files.at("/board/bass.dll"), as_text(bytes));
-  EXPECT_EQ(platform.log(),
-            (std::vector<std::string>{"write_file(/board/bass.dll)", "set_hidden_only(/board/bass.dll)",
-                                      "set_hidden_only(/board/bass.dll)"}));
+  EXPECT_EQ(platform.log(), (std::vector<std::string>{"write_file(/board/bass.dll)",
+                                                      "set_hidden_only(/board/bass.dll)",
+                                                      "set_hidden_only(/board/bass.dll)"}));
 }
 
 TEST(EngineDeployment, NeverReplacesAnExistingFile) {

@@ -29,12 +29,24 @@ TEST(DeviceNumber, ConvertsLikeTheStandardDecimalConversion) {
     const char* text;
     std::int32_t expected;
   } cases[] = {
-      {"3", 3},          {" 5abc", 5},       {"5abc", 5},          {"-1", -1},
-      {"+7", 7},         {"0", 0},           {"", 0},              {"abc", 0},
-      {"-", 0},          {"--5", 0},         {"\t 12", 12},        {"1 2", 1},
-      {"2147483647", 2147483647},            {"2147483648", 2147483647},
-      {"99999999999999999999", 2147483647},  {"-2147483648", -2147483647 - 1},
-      {"-99999999999", -2147483647 - 1},     {"007", 7},
+      {"3", 3},
+      {" 5abc", 5},
+      {"5abc", 5},
+      {"-1", -1},
+      {"+7", 7},
+      {"0", 0},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"--5", 0},
+      {"\t 12", 12},
+      {"1 2", 1},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-99999999999", -2147483647 - 1},
+      {"007", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_device_number(c.text), c.expected) << c.text;
 }
@@ -68,7 +80,8 @@ TEST_F(DeviceSelection, ListsEveryDeviceUpTo128WithoutStoppingAtAGap) {
                                       std::pair<std::string, int>{"最后", 128}));
   const auto calls = engine.calls();
   ASSERT_EQ(calls.size(), 128u);
-  for (int n = 1; n <= 128; ++n) EXPECT_EQ(calls[n - 1], "GetDeviceInfo(" + std::to_string(n) + ")");
+  for (int n = 1; n <= 128; ++n)
+    EXPECT_EQ(calls[n - 1], "GetDeviceInfo(" + std::to_string(n) + ")");
 }
 
 struct OpenCase {
@@ -99,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"minus_one", "[设置]\n通道=-1\n", -1, std::nullopt},
                       OpenCase{"digits_then_letters", "[设置]\n通道=2abc\n", 2, 1},
                       OpenCase{"beyond_the_list", "[设置]\n通道=9\n", 9, 2},
-                      OpenCase{"lowest_32_bit", "[设置]\n通道=-99999999999\n",
-                               -2147483647 - 1, std::nullopt},
+                      OpenCase{"lowest_32_bit", "[设置]\n通道=-99999999999\n", -2147483647 - 1,
+                               std::nullopt},
                       OpenCase{"no_digits", "[设置]\n通道=abc\n", 0, std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 

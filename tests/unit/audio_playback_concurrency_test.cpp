@@ -28,10 +28,8 @@ TEST(PlaybackConcurrency, AtMostOneStreamAndItIsTheCurrentOne) {
     threads.emplace_back([&, t] {
       while (!go) std::this_thread::yield();
       for (int i = 0; i < 300; ++i) {
-        if ((i + t) % 3 == 0)
-          playback.stop_playback();
-        else
-          playback.play_clip(Clip(kClip.data()));
+        if ((i + t) % 3 == 0) playback.stop_playback();
+        else playback.play_clip(Clip(kClip.data()));
       }
       --players_left;
     });

@@ -13,10 +13,9 @@ namespace {
 using ::testing::ElementsAre;
 
 // Two tiny clips laid out as embedded blobs: count 1, length, then the bytes.
-alignas(4) constexpr std::array<unsigned char, 13> kClipA = {1, 0, 0, 0, 5, 0, 0, 0,
-                                                             'a', 'b', 'c', 'd', 'e'};
-alignas(4) constexpr std::array<unsigned char, 11> kClipB = {1, 0, 0, 0, 3, 0, 0, 0,
-                                                             'x', 'y', 'z'};
+alignas(4) constexpr std::array<unsigned char, 13> kClipA = {1, 0,   0,   0,   5,   0,  0,
+                                                             0, 'a', 'b', 'c', 'd', 'e'};
+alignas(4) constexpr std::array<unsigned char, 11> kClipB = {1, 0, 0, 0, 3, 0, 0, 0, 'x', 'y', 'z'};
 
 class PlaybackTest : public ::testing::Test {
  protected:
@@ -66,7 +65,7 @@ TEST_F(PlaybackTest, StopFreesTheStreamAndKeepsItsHandle) {
   EXPECT_THAT(engine.calls(),
               ElementsAre("ChannelStop(0)", "StreamFree(0)",  //
                           "ChannelStop(0)", "StreamFree(0)", created(kClipA), "ChannelPlay(1,1)",
-                          "ChannelSetAttribute(1,2,0)",  //
+                          "ChannelSetAttribute(1,2,0)",       //
                           "ChannelStop(1)", "StreamFree(1)",  //
                           "ChannelStop(1)", "StreamFree(1)"));
   EXPECT_EQ(playback.current_stream(), 1u);

@@ -38,9 +38,7 @@ class TestFolder {
 
   const std::filesystem::path& path() const { return path_; }
   // `name` is UTF-8 text.
-  std::filesystem::path operator/(const std::string& name) const {
-    return path_ / utf8_path(name);
-  }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / utf8_path(name); }
 
   // Names of everything in the folder.
   std::vector<std::string> entries() const {

@@ -37,8 +37,8 @@ class RecordingSteps final : public CreationSteps, public PlatformWrapper {
   void set_tray_icon() override { log_.push_back("set_tray_icon"); }
   DeviceListPort& device_list() override { return list; }
   void set_slider_position(int position) override {
-    log_.push_back("set_slider_position(" + std::to_string(position) +
-                   ") at volume " + std::to_string(playback_.current_volume()));
+    log_.push_back("set_slider_position(" + std::to_string(position) + ") at volume " +
+                   std::to_string(playback_.current_volume()));
   }
   void focus_window() override { log_.push_back("focus_window"); }
   void* window_handle() override { return kWindow; }
@@ -139,10 +139,10 @@ TEST(CreationSequence, AnEngineThatCannotBeDeployedBesideTheProgramMovesBeforeTh
   const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
   const ProgramFolders folders{"/board/settings.ini", "/board", "/local/qinglan-soundboard"};
 
-  creation_sequence(steps, {engine, playback, folders, library, platform,
-                            [&](const std::filesystem::path& dir) {
-                              log.push_back("engine_moved(" + dir.generic_string() + ")");
-                            }});
+  creation_sequence(
+      steps, {engine, playback, folders, library, platform, [&](const std::filesystem::path& dir) {
+                log.push_back("engine_moved(" + dir.generic_string() + ")");
+              }});
 
   EXPECT_EQ(platform.files.at("/local/qinglan-soundboard/bass.dll"), "ELF!");
   const auto moved = std::find(log.begin(), log.end(), "engine_moved(/local/qinglan-soundboard)");

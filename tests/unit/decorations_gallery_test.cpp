@@ -25,7 +25,9 @@ struct Gallery {
       std::erase(g->z, name);
       g->z.insert(g->z.begin(), name);
     }
-    void log(const char* what, int v) { g->log.push_back(name + " " + what + " " + std::to_string(v)); }
+    void log(const char* what, int v) {
+      g->log.push_back(name + " " + what + " " + std::to_string(v));
+    }
   };
 
   Gallery() {
@@ -42,7 +44,9 @@ struct Gallery {
   void zoom_all() {
     for (int i = 0; i < kGalleryBoxes; ++i) box[i].r = gallery_table()[i].zoomed;
   }
-  GalleryRect rect(const char* name) const { return box[gallery_index(("图片框" + std::string(name)).c_str())].r; }
+  GalleryRect rect(const char* name) const {
+    return box[gallery_index(("图片框" + std::string(name)).c_str())].r;
+  }
 
   Box box[kGalleryBoxes];
   GalleryBoxes ptrs{};
@@ -51,10 +55,16 @@ struct Gallery {
 };
 
 // Base and zoomed rectangles (left, top, width, height) as laid out on the page.
-const GalleryRect kBase[] = {
-    {2, 32, 100, 100}, {2, 136, 100, 90}, {106, 32, 100, 100}, {210, 32, 180, 100}, {106, 136, 230, 90}};
-const GalleryRect kZoomed[] = {
-    {2, 32, 130, 170}, {2, 74, 150, 150}, {106, 32, 220, 140}, {150, 32, 280, 120}, {106, 100, 290, 130}};
+const GalleryRect kBase[] = {{2, 32, 100, 100},
+                             {2, 136, 100, 90},
+                             {106, 32, 100, 100},
+                             {210, 32, 180, 100},
+                             {106, 136, 230, 90}};
+const GalleryRect kZoomed[] = {{2, 32, 130, 170},
+                               {2, 74, 150, 150},
+                               {106, 32, 220, 140},
+                               {150, 32, 280, 120},
+                               {106, 100, 290, 130}};
 const char* kNames[] = {"7", "9", "10", "11", "12"};
 
 TEST(GalleryHover, HoveredBoxZoomsAndEveryOtherReturnsToBase) {
@@ -74,12 +84,14 @@ TEST(GalleryHover, RaiseOrderAndRestoreOrder) {
     int hovered;
     std::vector<std::string> log;
   } cases[] = {
-      {3, {"11 raise", "11 left 150", "11 width 280", "11 height 120",  //
-           "7 width 100", "7 height 100", "9 top 136", "9 width 100", "9 height 90",
-           "10 width 100", "10 height 100", "12 top 136", "12 width 230", "12 height 90"}},
-      {4, {"12 top 100", "12 width 290", "12 height 130", "12 raise",  //
-           "7 width 100", "7 height 100", "9 top 136", "9 width 100", "9 height 90",
-           "10 width 100", "10 height 100", "11 left 210", "11 width 180", "11 height 100"}},
+      {3,
+       {"11 raise", "11 left 150", "11 width 280", "11 height 120",  //
+        "7 width 100", "7 height 100", "9 top 136", "9 width 100", "9 height 90", "10 width 100",
+        "10 height 100", "12 top 136", "12 width 230", "12 height 90"}},
+      {4,
+       {"12 top 100", "12 width 290", "12 height 130", "12 raise",  //
+        "7 width 100", "7 height 100", "9 top 136", "9 width 100", "9 height 90", "10 width 100",
+        "10 height 100", "11 left 210", "11 width 180", "11 height 100"}},
   };
   for (const auto& c : cases) {
     Gallery g;
@@ -108,7 +120,8 @@ TEST(WindowHover, RestoresOnly12InItsOwnOrder) {
   Gallery g;
   g.zoom_all();
   on_window_hover(g.ptrs);
-  EXPECT_EQ(g.log, (std::vector<std::string>{"12 left 106", "12 top 136", "12 height 90", "12 width 230"}));
+  EXPECT_EQ(g.log, (std::vector<std::string>{"12 left 106", "12 top 136", "12 height 90",
+                                             "12 width 230"}));
   for (int i = 0; i < kGalleryBoxes; ++i)
     EXPECT_EQ(g.rect(kNames[i]), i == 4 ? kBase[i] : kZoomed[i]) << "box " << kNames[i];
 }

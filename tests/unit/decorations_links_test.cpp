@@ -38,7 +38,7 @@ TEST(LinksConfig, AddressesHaveTheirFixedForms) {
   EXPECT_EQ(portal.rfind("https://", 0), 0u);
   const auto query = portal.find("/?");
   ASSERT_NE(query, std::string::npos);
-  EXPECT_EQ(portal.find('/', 8), query);             // path "/"
+  EXPECT_EQ(portal.find('/', 8), query);                  // path "/"
   EXPECT_EQ(portal.find('=', query), std::string::npos);  // bare referral tag
   EXPECT_GT(portal.size(), query + 2);
   EXPECT_EQ(download.rfind("http://", 0), 0u);

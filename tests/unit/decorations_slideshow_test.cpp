@@ -82,9 +82,9 @@ TEST(Slideshow, AdvancesByContentsAndLeavesForeignPicturesAlone) {
     const char* shown;
     int expected;  // ring position shown afterwards, 0 = untouched
   } cases[] = {
-      {"pic-1", 2},  {"pic-3", 4}, {"pic-7", 1},  // a copy of the bytes, not the blob itself
+      {"pic-1", 2}, {"pic-3", 4},  {"pic-7", 1},  // a copy of the bytes, not the blob itself
       {"pic-9", 0},                               // same length, other bytes
-      {"pic-", 0},   {"pic-11", 0},               // a prefix and a longer one
+      {"pic-", 0},  {"pic-11", 0},                // a prefix and a longer one
       {"", 0},                                    // an empty box
   };
   for (const auto& c : cases) {

@@ -86,10 +86,14 @@ TEST(EngineBinding, LoadsFromTheProgramsFolderThenTheSystemsSearch) {
     std::vector<std::string> loads;
   } cases[] = {
       {"beside the program", kBeside, {}, {"load_library(/board/bass.dll)"}},
-      {"the system's search", "bass.dll", {},
+      {"the system's search",
+       "bass.dll",
+       {},
        {"load_library(/board/bass.dll)", "load_library(bass.dll)"}},
-      {"a per-user folder deployment chose", "/local/qinglan-soundboard/bass.dll",
-       "/local/qinglan-soundboard", {"load_library(/local/qinglan-soundboard/bass.dll)"}},
+      {"a per-user folder deployment chose",
+       "/local/qinglan-soundboard/bass.dll",
+       "/local/qinglan-soundboard",
+       {"load_library(/local/qinglan-soundboard/bass.dll)"}},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
@@ -112,8 +116,8 @@ TEST(EngineBinding, MissingFunctionEndsInTheFatalErrorNamingIt) {
   EXPECT_EQ(engine.ChannelStop(1), 2);
   EXPECT_THROW(engine.StreamFree(1), FatalCalled);
   EXPECT_EQ(fatal.codes, std::vector<int>{0});
-  EXPECT_EQ(fatal.messages,
-            std::vector<std::string>{"无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_StreamFree”"});
+  EXPECT_EQ(fatal.messages, std::vector<std::string>{
+                                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_StreamFree”"});
 }
 
 TEST(EngineBinding, LibraryThatCannotBeLoadedEndsInTheFatalErrorOfEachCall) {
@@ -124,10 +128,9 @@ TEST(EngineBinding, LibraryThatCannotBeLoadedEndsInTheFatalErrorOfEachCall) {
   EXPECT_THROW(engine.GetDeviceInfo(1, &info), FatalCalled);
   EXPECT_THROW(engine.Init(-1, 44100, 0, nullptr, nullptr), FatalCalled);
   EXPECT_EQ(fatal.codes, (std::vector<int>{0, 0}));
-  EXPECT_EQ(fatal.messages,
-            (std::vector<std::string>{
-                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_GetDeviceInfo”",
-                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_Init”"}));
+  EXPECT_EQ(fatal.messages, (std::vector<std::string>{
+                                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_GetDeviceInfo”",
+                                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_Init”"}));
 }
 
 TEST(EngineBinding, HandlerThatReturnsLeavesACallThatFailed) {
@@ -159,8 +162,8 @@ TEST(EngineBinding, CallThatLeavesTheStackUnbalancedEndsInFatalErrorCode6) {
     void* function;
     std::int32_t (*call)(LibraryEngine&);
   } cases[] = {
-      {"removes none of its 4 argument bytes", "BASS_ChannelStop", address(&unbalanced_channel_stop),
-       [](LibraryEngine& e) { return e.ChannelStop(7); }},
+      {"removes none of its 4 argument bytes", "BASS_ChannelStop",
+       address(&unbalanced_channel_stop), [](LibraryEngine& e) { return e.ChannelStop(7); }},
       {"removes 8 where 4 were pushed", "BASS_StreamFree", address(&unbalanced_stream_free),
        [](LibraryEngine& e) { return e.StreamFree(7); }},
   };

@@ -30,8 +30,8 @@ TEST(HotkeyBindings, EightPlainFunctionKeysInOrderEachRunningItsButton) {
     int key;
     const char* control;
   };
-  const Row expected[] = {{121, "按钮91"}, {116, "按钮1"}, {117, "按钮2"}, {118, "按钮3"},
-                          {119, "按钮4"}, {120, "按钮5"}, {114, "按钮12"}, {115, "超级按钮1"}};
+  const Row expected[] = {{121, "按钮91"}, {116, "按钮1"}, {117, "按钮2"},  {118, "按钮3"},
+                          {119, "按钮4"},  {120, "按钮5"}, {114, "按钮12"}, {115, "超级按钮1"}};
   const auto& entries = registry.entries();
   ASSERT_EQ(entries.size(), std::size(expected));
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -19,8 +19,8 @@ struct FakeDevice {
   EvdevSystem::Opened kind = EvdevSystem::Opened::keyboard;
   std::set<unsigned> down;
   std::vector<unsigned> presses;  // key presses waiting to be read as events
-  bool unplugged = false;  // still listed, but no longer answers
-  int generation = 0;      // a new device under an old name
+  bool unplugged = false;         // still listed, but no longer answers
+  int generation = 0;             // a new device under an old name
 };
 
 struct FakeKernel {
@@ -57,7 +57,8 @@ class FakeEvdevSystem final : public EvdevSystem {
     if (it == k_->devices.end() || it->second.unplugged || it->second.generation != generation)
       return false;
     bits.fill(0);
-    for (unsigned code : it->second.down) bits[code / 8] |= static_cast<unsigned char>(1U << (code % 8));
+    for (unsigned code : it->second.down)
+      bits[code / 8] |= static_cast<unsigned char>(1U << (code % 8));
     return true;
   }
   void close_device(int fd) override {

@@ -56,8 +56,8 @@ TEST(HotkeyNotice, FocusOnlySaysWhatWouldMakeTheKeysGlobalAndWhy) {
   s.why = "portal: no desktop portal on the session bus; evdev: no permission";
   const HotkeyNotice n = hotkey_notice(s, bound_key_codes());
   EXPECT_NE(n.line.find("仅在本软件窗口激活时有效"), std::string::npos) << n.line;
-  for (const char* part : {"only while the board's window has the focus", "portal",
-                           "input devices", "no desktop portal on the session bus"}) {
+  for (const char* part : {"only while the board's window has the focus", "portal", "input devices",
+                           "no desktop portal on the session bus"}) {
     EXPECT_NE(n.details.find(part), std::string::npos) << part << " in " << n.details;
   }
 }

@@ -102,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"ModifierPressedAfterTheKeyDoesNotRescue",
                  {{{F5}, {kF5}}, {{Ctrl, F5}, {}}, {{Ctrl}, {}}, {{Ctrl, F5}, {kCtrlF5}}}},
         Scenario{"MissingModifierBlocks", {{{F7, Q}, {}}, {{Alt, F7, Q}, {}}}},
-        Scenario{"SecondKeyMustAlreadyBeDown",
-                 {{{Alt, F7}, {}}, {{Alt, F7, Q}, {}}, {{Alt, Q}, {}}, {{Alt, Q, F7}, {kAltF7WithQ}}}},
+        Scenario{
+            "SecondKeyMustAlreadyBeDown",
+            {{{Alt, F7}, {}}, {{Alt, F7, Q}, {}}, {{Alt, Q}, {}}, {{Alt, Q, F7}, {kAltF7WithQ}}}},
         Scenario{"OnlyTheLeftWindowsKeyCounts",
                  {{{RWin, F8}, {}}, {{RWin, F5}, {kF5}}, {{}, {}}, {{LWin, F8}, {kWinF8}}}},
         Scenario{"TwoKeysInOneTickFireInTableOrder", {{{F6, F5}, {kF5, kF6}}}}),
@@ -163,9 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {T, {F5}, {}, true},
                       {C, {}, {}, false}}},
         WakeScenario{"ReleaseWhileLatchedUnlatches",
-                     {{C, {F5}, {kF5}, true},
-                      {C, {}, {}, false},
-                      {C, {F5}, {kF5}, true}}},
+                     {{C, {F5}, {kF5}, true}, {C, {}, {}, false}, {C, {F5}, {kF5}, true}}},
         WakeScenario{"ReleaseSeenOnlyByATickStillUnlatches",
                      // The source missed the release: the ticks go on and see it.
                      {{C, {F6}, {kF6}, true}, {T, {}, {}, false}, {C, {F6}, {kF6}, true}}},
@@ -191,7 +190,8 @@ TEST(HotkeyRegistry, KeepsTickingWhereQuietCannotBeTrusted) {
     const char* name;
     bool source_reports, timer_pauses;
   };
-  for (const Case c : {Case{"polled source", false, true}, Case{"timer without pause", true, false}}) {
+  for (const Case c :
+       {Case{"polled source", false, true}, Case{"timer without pause", true, false}}) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.keys.reports = c.source_reports;
@@ -224,7 +224,8 @@ TEST(HotkeyRegistry, TellsTheSamplerEveryCodeItReadsAscendingOnce) {
   rig.registry.register_hotkey(noop(), F7, vk::kModAlt, Q);
   rig.registry.register_hotkey(noop(), F8, vk::kModWin);
   rig.registry.register_hotkey(noop(), F6);  // a re-registration: no new code
-  EXPECT_EQ(rig.keys.watched(), (std::vector<std::uint8_t>{Shift, Ctrl, Alt, Q, LWin, F5, F6, F7, F8}));
+  EXPECT_EQ(rig.keys.watched(),
+            (std::vector<std::uint8_t>{Shift, Ctrl, Alt, Q, LWin, F5, F6, F7, F8}));
   EXPECT_EQ(rig.registry.watched_codes(), rig.keys.watched());
 }
 

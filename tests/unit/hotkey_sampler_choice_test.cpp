@@ -28,7 +28,9 @@ class Marker final : public KeyboardSampler {
     out.fill(0);
     out[code_] = kKeyDownWord;
   }
-  void watch_changes(std::function<void()> on_change) override { on_change_ = std::move(on_change); }
+  void watch_changes(std::function<void()> on_change) override {
+    on_change_ = std::move(on_change);
+  }
   bool reports_changes() const override { return true; }
   void change() {
     if (on_change_) on_change_();
@@ -93,19 +95,44 @@ TEST(HotkeySourceChoice, RowsInOrderBySessionWithOverrideAndReasons) {
       {"x11 session", X, {}, "", "x11", R::global, {}},
       {"x11 session, no display", X, {{"x11", kNoDisplay}}, "", "evdev", R::global, {kNoDisplay}},
       {"wayland with the portal", W, {}, "", "portal", R::global, {}},
-      {"portal without global shortcuts", W, {{"portal", kNoShortcuts}}, "", "evdev", R::global,
+      {"portal without global shortcuts",
+       W,
+       {{"portal", kNoShortcuts}},
+       "",
+       "evdev",
+       R::global,
        {kNoShortcuts}},
-      {"xwayland only", W, {{"portal", kNoShortcuts}, {"evdev", kNoPermission}}, "", "x11",
-       R::focus_only, {kNoShortcuts, kNoPermission}},
-      {"nothing", W, {{"portal", "no portal"}, {"evdev", kNoPermission}, {"x11", kNoDisplay}}, "",
-       "none", R::none, {"no portal", kNoPermission, kNoDisplay}},
+      {"xwayland only",
+       W,
+       {{"portal", kNoShortcuts}, {"evdev", kNoPermission}},
+       "",
+       "x11",
+       R::focus_only,
+       {kNoShortcuts, kNoPermission}},
+      {"nothing",
+       W,
+       {{"portal", "no portal"}, {"evdev", kNoPermission}, {"x11", kNoDisplay}},
+       "",
+       "none",
+       R::none,
+       {"no portal", kNoPermission, kNoDisplay}},
       {"override evdev", W, {}, "evdev", "evdev", R::global, {}},
       {"override x11 on wayland", W, {}, "x11", "x11", R::focus_only, {}},
       {"override portal on x11", X, {}, "portal", "portal", R::global, {}},
       {"override none", X, {}, "none", "none", R::none, {"SB_KEYBOARD_SOURCE=none"}},
-      {"override that fails tries nothing else", W, {{"evdev", kNoPermission}}, "evdev", "none",
-       R::none, {kNoPermission}},
-      {"unknown override: usual order", W, {}, "joystick", "portal", R::global,
+      {"override that fails tries nothing else",
+       W,
+       {{"evdev", kNoPermission}},
+       "evdev",
+       "none",
+       R::none,
+       {kNoPermission}},
+      {"unknown override: usual order",
+       W,
+       {},
+       "joystick",
+       "portal",
+       R::global,
        {"SB_KEYBOARD_SOURCE=joystick"}},
   };
   for (const Case& c : cases) {
@@ -124,8 +151,8 @@ TEST(HotkeySourceChoice, RowsInOrderBySessionWithOverrideAndReasons) {
     if (c.reasons.empty()) {
       EXPECT_EQ(chosen.status().why, "");
     }
-    const std::map<std::string, std::uint8_t> marker{{"x11", 1}, {"portal", 2}, {"evdev", 3},
-                                                     {"none", 0}};
+    const std::map<std::string, std::uint8_t> marker{
+        {"x11", 1}, {"portal", 2}, {"evdev", 3}, {"none", 0}};
     EXPECT_EQ(sampled(chosen), marker.at(c.source));
     // Only the chosen source is open.
     int open = 0;

@@ -103,7 +103,8 @@ TEST(HotkeyWin32Sampler, AsksOnlyTheWatchedCodesAscendingOnceEach) {
   sampler.sample(snapshot);
   EXPECT_EQ(g_queried, (std::vector<int>{16, 17, 18, 91, 116, 121}));
   for (int code = 0; code < 256; ++code) {
-    const bool asked = code == 16 || code == 17 || code == 18 || code == 91 || code == 116 || code == 121;
+    const bool asked =
+        code == 16 || code == 17 || code == 18 || code == 91 || code == 116 || code == 121;
     const auto word = static_cast<std::int16_t>(asked ? (code % 2 != 0 ? 0x8000 : 0) | code : 0);
     EXPECT_EQ(snapshot[static_cast<size_t>(code)], word) << code;
   }
@@ -118,8 +119,8 @@ TEST(HotkeyWin32Sampler, RegistryTellsTheSamplerItsCodes) {
   registry.register_hotkey([](std::int32_t) {}, vk::f(10));
   registry.register_hotkey([](std::int32_t) {}, vk::f(5), vk::kModShift, 'Q');
   registry.poll_hotkeys();
-  EXPECT_EQ(g_queried, (std::vector<int>{vk::kShift, vk::kControl, vk::kMenu, 'Q', vk::kLWin, vk::f(5),
-                                         vk::f(10)}));
+  EXPECT_EQ(g_queried, (std::vector<int>{vk::kShift, vk::kControl, vk::kMenu, 'Q', vk::kLWin,
+                                         vk::f(5), vk::f(10)}));
 }
 
 TEST(HotkeyWin32Sampler, RegistryFiresOncePerPressOfAnInjectedKey) {
@@ -149,8 +150,8 @@ TEST(HotkeyWin32Sampler, RegistryFiresOncePerPressOfAnInjectedKey) {
     ASSERT_TRUE(pump_until([&] { return !key_down(snapshot[vk::f(5)]); }));
     ASSERT_TRUE(ticks_after(2));
   }
-  EXPECT_EQ(threads.ids(), (std::vector<std::int32_t>{HotkeyRegistry::kFirstId,
-                                                      HotkeyRegistry::kFirstId}));
+  EXPECT_EQ(threads.ids(),
+            (std::vector<std::int32_t>{HotkeyRegistry::kFirstId, HotkeyRegistry::kFirstId}));
 }
 
 }  // namespace

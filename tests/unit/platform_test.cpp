@@ -96,13 +96,10 @@ TEST(XdgBaseFolder, TheVariableWhenAbsoluteElseUnderAnAbsoluteHome) {
     V home;
     const char* expected;
   } cases[] = {
-      {"/cfg", "/home/u", "/cfg"},
-      {std::nullopt, "/home/u", "/home/u/.config"},
+      {"/cfg", "/home/u", "/cfg"},           {std::nullopt, "/home/u", "/home/u/.config"},
       {"cfg", "/home/u", "/home/u/.config"},  // relative: ignored
-      {"", "/home/u", "/home/u/.config"},
-      {"/cfg", std::nullopt, "/cfg"},
-      {std::nullopt, "relative", ""},
-      {std::nullopt, std::nullopt, ""},
+      {"", "/home/u", "/home/u/.config"},    {"/cfg", std::nullopt, "/cfg"},
+      {std::nullopt, "relative", ""},        {std::nullopt, std::nullopt, ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(xdg_base_folder(c.variable, c.home, ".config"), std::filesystem::path(c.expected))

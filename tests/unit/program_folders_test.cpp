@@ -24,8 +24,8 @@ const char* const kExe = "/opt/qinglan-soundboard";
 // (the platform's own tests cover that).
 TEST(ProgramFolders, ChoosesWhereSettingsAndEngineLive) {
   const Case cases[] = {
-      {"writable folder: everything beside the executable, the per-user folder in reserve",
-       true, false, true, "/opt/qinglan-soundboard/配置.ini", kExe, "/local/qinglan-soundboard"},
+      {"writable folder: everything beside the executable, the per-user folder in reserve", true,
+       false, true, "/opt/qinglan-soundboard/配置.ini", kExe, "/local/qinglan-soundboard"},
       {"writable folder with the engine beside it", true, true, true,
        "/opt/qinglan-soundboard/配置.ini", kExe, "/local/qinglan-soundboard"},
       {"installed with the engine: settings per user, engine where it lies", false, true, true,

@@ -32,11 +32,11 @@ struct ClipFormat {
   int button;
   const char* version;  // "1", "2", "2.5"
   int rate;
-  int kbps;             // for VBR: the bit rate of the Xing frame
-  int vbr_min, vbr_max; // 0, 0 for constant bit rate
-  char mode;            // 's' stereo, 'j' joint, 'm' mono
-  const char* extras;   // container layout, in file order
-  double length;        // playing time in s
+  int kbps;              // for VBR: the bit rate of the Xing frame
+  int vbr_min, vbr_max;  // 0, 0 for constant bit rate
+  char mode;             // 's' stereo, 'j' joint, 'm' mono
+  const char* extras;    // container layout, in file order
+  double length;         // playing time in s
 };
 
 // Extras: id3v2.V:N (a tag of N bytes in all), zeros:N, junk:N (bytes that
@@ -189,7 +189,8 @@ struct Layout {
 };
 
 std::uint32_t be32(Bytes b, std::size_t p) {
-  return std::uint32_t(b[p]) << 24 | std::uint32_t(b[p + 1]) << 16 | std::uint32_t(b[p + 2]) << 8 | b[p + 3];
+  return std::uint32_t(b[p]) << 24 | std::uint32_t(b[p + 1]) << 16 | std::uint32_t(b[p + 2]) << 8 |
+         b[p + 3];
 }
 std::uint32_t le32(Bytes b, std::size_t p) {
   return std::uint32_t(b[p]) | std::uint32_t(b[p + 1]) << 8 | std::uint32_t(b[p + 2]) << 16 |
@@ -229,7 +230,8 @@ Layout read_layout(Bytes b) {
     tail.insert(tail.begin(), "ape");
   }
   if (end >= 15 && has_at(b, end - 9, "LYRICS200")) {
-    const std::size_t size = std::stoul(std::string(reinterpret_cast<const char*>(b.data()) + end - 15, 6));
+    const std::size_t size =
+        std::stoul(std::string(reinterpret_cast<const char*>(b.data()) + end - 15, 6));
     end -= size + 15;
     EXPECT_TRUE(has_at(b, end, "LYRICSBEGIN")) << "Lyrics3v2 start where its size says";
     tail.insert(tail.begin(), "lyrics3");
@@ -248,10 +250,12 @@ Layout read_layout(Bytes b) {
       break;
     }
     if (first) {
-      const std::size_t side = h->version == "1" ? (h->mode == 'm' ? 17 : 32) : (h->mode == 'm' ? 9 : 17);
+      const std::size_t side =
+          h->version == "1" ? (h->mode == 'm' ? 17 : 32) : (h->mode == 'm' ? 9 : 17);
       if (has_at(b, pos + 4 + side, "Xing")) out.extras.push_back("xing");
       if (has_at(b, pos + 4 + side, "Info")) out.extras.push_back("info");
-      out.xing_or_info = out.extras.size() && (out.extras.back() == "xing" || out.extras.back() == "info");
+      out.xing_or_info =
+          out.extras.size() && (out.extras.back() == "xing" || out.extras.back() == "info");
       first = false;
     }
     out.frames.push_back(*h);
@@ -326,8 +330,8 @@ double integrated_loudness(const Decoded& d) {
     const double G = 3.999843853973347, f0 = 1681.974450955533, Q = 0.7071752369554196;
     const double K = std::tan(std::numbers::pi * f0 / fs), Vh = std::pow(10, G / 20),
                  Vb = std::pow(Vh, 0.4996667741545416), a0 = 1 + K / Q + K * K;
-    return Biquad{(Vh + Vb * K / Q + K * K) / a0, 2 * (K * K - Vh) / a0, (Vh - Vb * K / Q + K * K) / a0,
-                  2 * (K * K - 1) / a0, (1 - K / Q + K * K) / a0};
+    return Biquad{(Vh + Vb * K / Q + K * K) / a0, 2 * (K * K - Vh) / a0,
+                  (Vh - Vb * K / Q + K * K) / a0, 2 * (K * K - 1) / a0, (1 - K / Q + K * K) / a0};
   };
   auto high_pass = [&] {
     const double f0 = 38.13547087602444, Q = 0.5003270373238773;
@@ -405,7 +409,8 @@ TEST_P(ClipTest, MatchesItsCatalogueRow) {
   if (!layout.xing_or_info) {
     // Without gapless information the decoder plays exactly the complete
     // frames: tags, zero runs and junk yield nothing, the cut frame nothing.
-    EXPECT_EQ(d.samples.size() / std::size_t(d.channels), layout.frames.size() * std::size_t(layout.frames[0].samples));
+    EXPECT_EQ(d.samples.size() / std::size_t(d.channels),
+              layout.frames.size() * std::size_t(layout.frames[0].samples));
   }
 
   // Levels a host can fire one after another.
@@ -430,7 +435,8 @@ TEST_P(ClipTest, MatchesItsCatalogueRow) {
   std::size_t first = frames;
   for (std::size_t i = 0; i < d.samples.size() && first == frames; ++i)
     if (std::fabs(d.samples[i]) > 0.01f) first = i / std::size_t(d.channels);
-  EXPECT_LE((double(first) - double(from)) * 1000 / double(d.rate), 10.0) << "ms before the first sound";
+  EXPECT_LE((double(first) - double(from)) * 1000 / double(d.rate), 10.0)
+      << "ms before the first sound";
 }
 
 INSTANTIATE_TEST_SUITE_P(Repertoire, ClipTest, testing::ValuesIn(kFormats),
@@ -490,16 +496,19 @@ TEST(Pictures, SlideshowRingsAndGalleryAreBaselineJpegsOfTheirSizes) {
     int ring;  // 4..6 for the slideshow, 0 for the gallery
   };
   const Pic pics[] = {
-      {blob_slide4_1(), {290, 200}, 4}, {blob_slide4_2(), {290, 200}, 4}, {blob_slide4_3(), {300, 300}, 4},
-      {blob_slide4_4(), {290, 200}, 4}, {blob_slide4_5(), {368, 220}, 4}, {blob_slide4_6(), {750, 556}, 4},
-      {blob_slide4_7(), {244, 235}, 4}, {blob_slide5_1(), {299, 220}, 5}, {blob_slide5_2(), {319, 220}, 5},
-      {blob_slide5_3(), {407, 220}, 5}, {blob_slide5_4(), {213, 220}, 5}, {blob_slide5_5(), {300, 208}, 5},
-      {blob_slide5_6(), {376, 220}, 5}, {blob_slide5_7(), {301, 295}, 5}, {blob_slide6_1(), {330, 220}, 6},
-      {blob_slide6_2(), {220, 220}, 6}, {blob_slide6_3(), {300, 300}, 6}, {blob_slide6_4(), {221, 220}, 6},
-      {blob_slide6_5(), {221, 220}, 6}, {blob_slide6_6(), {233, 220}, 6}, {blob_slide6_7(), {248, 176}, 6},
-      {blob_gallery_7(), {430, 570}, 0},  {blob_gallery_9(), {530, 540}, 0},
-      {blob_gallery_10(), {857, 784}, 0}, {blob_gallery_11(), {938, 384}, 0},
-      {blob_gallery_12(), {1295, 584}, 0},
+      {blob_slide4_1(), {290, 200}, 4},   {blob_slide4_2(), {290, 200}, 4},
+      {blob_slide4_3(), {300, 300}, 4},   {blob_slide4_4(), {290, 200}, 4},
+      {blob_slide4_5(), {368, 220}, 4},   {blob_slide4_6(), {750, 556}, 4},
+      {blob_slide4_7(), {244, 235}, 4},   {blob_slide5_1(), {299, 220}, 5},
+      {blob_slide5_2(), {319, 220}, 5},   {blob_slide5_3(), {407, 220}, 5},
+      {blob_slide5_4(), {213, 220}, 5},   {blob_slide5_5(), {300, 208}, 5},
+      {blob_slide5_6(), {376, 220}, 5},   {blob_slide5_7(), {301, 295}, 5},
+      {blob_slide6_1(), {330, 220}, 6},   {blob_slide6_2(), {220, 220}, 6},
+      {blob_slide6_3(), {300, 300}, 6},   {blob_slide6_4(), {221, 220}, 6},
+      {blob_slide6_5(), {221, 220}, 6},   {blob_slide6_6(), {233, 220}, 6},
+      {blob_slide6_7(), {248, 176}, 6},   {blob_gallery_7(), {430, 570}, 0},
+      {blob_gallery_9(), {530, 540}, 0},  {blob_gallery_10(), {857, 784}, 0},
+      {blob_gallery_11(), {938, 384}, 0}, {blob_gallery_12(), {1295, 584}, 0},
   };
   std::map<int, std::set<std::vector<unsigned char>>> rings;
   for (std::size_t i = 0; i < std::size(pics); ++i) {
@@ -512,7 +521,8 @@ TEST(Pictures, SlideshowRingsAndGalleryAreBaselineJpegsOfTheirSizes) {
 }
 
 TEST(Pictures, TitleAndContactCodeArePngsOfTheirSizesWithoutTimestamps) {
-  const std::pair<AssetBlob, Size> pngs[] = {{blob_title_art(), {420, 90}}, {blob_contact_code(), {375, 375}}};
+  const std::pair<AssetBlob, Size> pngs[] = {{blob_title_art(), {420, 90}},
+                                             {blob_contact_code(), {375, 375}}};
   for (const auto& [blob, size] : pngs) {
     const Bytes b = blob.bytes();
     ASSERT_TRUE(has_at(b, 0, "\x89PNG\r\n\x1a\n") && has_at(b, 12, "IHDR"));

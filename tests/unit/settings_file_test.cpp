@@ -54,25 +54,23 @@ TEST_P(SettingsRead, FindsTheDeviceValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsRead,
-    ::testing::Values(
-        ReadCase{"empty", "", ""},
-        ReadCase{"plain", "[设置]\n通道=3\n", "3"},
-        ReadCase{"no_final_newline", "[设置]\n通道=8", "8"},
-        ReadCase{"crlf", "[设置]\r\n通道=5\r\n", "5"},
-        ReadCase{"other_section_first", "[别的]\n通道=9\n[设置]\n通道=3\n", "3"},
-        ReadCase{"only_other_section", "[别的]\n通道=9\n", ""},
-        ReadCase{"only_other_key", "[设置]\n音量=4\n", ""},
-        ReadCase{"key_before_any_section", "通道=1\n[设置]\n", ""},
-        ReadCase{"commented_out", "[设置]\n;通道=1\n", ""},
-        ReadCase{"blanks_everywhere", "  [ 设置 ]  \n \t通道  =  7 \t\n", "7"},
-        ReadCase{"empty_value", "[设置]\n通道=\n", ""},
-        ReadCase{"value_with_letters", "[设置]\n通道= 5abc\n", "5abc"},
-        ReadCase{"negative", "[设置]\n通道=-1\n", "-1"},
-        ReadCase{"zero", "[设置]\n通道=0\n", "0"},
-        ReadCase{"huge", "[设置]\n通道=99999999999\n", "99999999999"},
-        ReadCase{"quoted", "[设置]\n通道=\"4\"\n", "4"},
-        ReadCase{"first_of_two", "[设置]\n通道=2\n通道=6\n", "2"},
-        ReadCase{"byte_order_mark", "\xEF\xBB\xBF[设置]\n通道=2\n", "2"}),
+    ::testing::Values(ReadCase{"empty", "", ""}, ReadCase{"plain", "[设置]\n通道=3\n", "3"},
+                      ReadCase{"no_final_newline", "[设置]\n通道=8", "8"},
+                      ReadCase{"crlf", "[设置]\r\n通道=5\r\n", "5"},
+                      ReadCase{"other_section_first", "[别的]\n通道=9\n[设置]\n通道=3\n", "3"},
+                      ReadCase{"only_other_section", "[别的]\n通道=9\n", ""},
+                      ReadCase{"only_other_key", "[设置]\n音量=4\n", ""},
+                      ReadCase{"key_before_any_section", "通道=1\n[设置]\n", ""},
+                      ReadCase{"commented_out", "[设置]\n;通道=1\n", ""},
+                      ReadCase{"blanks_everywhere", "  [ 设置 ]  \n \t通道  =  7 \t\n", "7"},
+                      ReadCase{"empty_value", "[设置]\n通道=\n", ""},
+                      ReadCase{"value_with_letters", "[设置]\n通道= 5abc\n", "5abc"},
+                      ReadCase{"negative", "[设置]\n通道=-1\n", "-1"},
+                      ReadCase{"zero", "[设置]\n通道=0\n", "0"},
+                      ReadCase{"huge", "[设置]\n通道=99999999999\n", "99999999999"},
+                      ReadCase{"quoted", "[设置]\n通道=\"4\"\n", "4"},
+                      ReadCase{"first_of_two", "[设置]\n通道=2\n通道=6\n", "2"},
+                      ReadCase{"byte_order_mark", "\xEF\xBB\xBF[设置]\n通道=2\n", "2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SettingsReadNames, IgnoreAsciiCase) {
@@ -108,10 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"replace", "[设置]\n通道=1\n", "[设置]\n通道=3\n"},
         WriteCase{"replace_crlf", "[设置]\r\n通道=1\r\n", "[设置]\r\n通道=3\r\n"},
         WriteCase{"replace_last_line_without_newline", "[设置]\n通道=1", "[设置]\n通道=3"},
-        WriteCase{"replace_with_blanks", "[ 设置 ]\n  通道 = 12\nx=1\n",
-                  "[ 设置 ]\n通道=3\nx=1\n"},
-        WriteCase{"key_added_at_end_of_its_section",
-                  "[a]\nx=1\n\n[设置]\nfoo=bar\n\n[b]\ny=2\n",
+        WriteCase{"replace_with_blanks", "[ 设置 ]\n  通道 = 12\nx=1\n", "[ 设置 ]\n通道=3\nx=1\n"},
+        WriteCase{"key_added_at_end_of_its_section", "[a]\nx=1\n\n[设置]\nfoo=bar\n\n[b]\ny=2\n",
                   "[a]\nx=1\n\n[设置]\nfoo=bar\n通道=3\n\n[b]\ny=2\n"},
         WriteCase{"key_added_to_header_without_newline", "[设置]", "[设置]\n通道=3\n"},
         WriteCase{"section_added_crlf_without_final_newline", "[a]\r\nx=1",
@@ -123,10 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsWriteFile, CreatesTheFileAndReadsBack) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
-  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
+  EXPECT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   const std::string nl(settings_new_line());
   EXPECT_EQ(read_file(file), "[设置]" + nl + "通道=3" + nl);
-  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "-1").ok());
+  EXPECT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "-1").ok());
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "-1");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
@@ -159,7 +157,8 @@ TEST(SettingsWriteFile, TemporariesLeftByAnEarlierRunWithOurProcessIdAreHarmless
   for (int call = 0; call < 256; ++call)
     write_file(folder / (stem + "." + std::to_string(call) + ".tmp"), "[设置]\n通道=");
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "2");
-  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "4").ok());
+  EXPECT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "4").ok());
   EXPECT_EQ(read_file(file), "[设置]\n通道=4\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
@@ -172,11 +171,13 @@ TEST(SettingsWriteFile, AnotherCopysCleanUpSparesATemporaryInUse) {
   bool second_wrote = false;
   const auto commit_after_another_copy = [&](const std::filesystem::path& temporary,
                                              const std::filesystem::path& target) {
-    second_wrote = write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "5").ok();
+    second_wrote =
+        write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "5").ok();
     return commit_replacing(temporary, target);
   };
   CommitSwapped after_another_copy(commit_after_another_copy);
-  EXPECT_TRUE(write_profile_string(after_another_copy, file, kSettingsSection, kDeviceKey, "6").ok());
+  EXPECT_TRUE(
+      write_profile_string(after_another_copy, file, kSettingsSection, kDeviceKey, "6").ok());
   EXPECT_TRUE(second_wrote);
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "6");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
@@ -194,7 +195,8 @@ TEST(SettingsWriteFile, ALinkIsWrittenThroughToItsTarget) {
   const auto real = elsewhere / "board.ini";
   write_file(real, "[其他]\nk=v\n[设置]\n通道=2\n");
   std::filesystem::create_symlink(real, file);
-  EXPECT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
+  EXPECT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(file));
   EXPECT_EQ(read_file(real), "[其他]\nk=v\n[设置]\n通道=3\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
@@ -206,7 +208,8 @@ TEST(SettingsWriteFile, ALinkIsWrittenThroughToItsTarget) {
   const auto second = settings_path(chain.path() / "sub");
   std::filesystem::create_directory(chain.path() / "sub");
   std::filesystem::create_symlink("../middle.ini", second);
-  EXPECT_TRUE(write_profile_string(Platform::system(), second, kSettingsSection, kDeviceKey, "1").ok());
+  EXPECT_TRUE(
+      write_profile_string(Platform::system(), second, kSettingsSection, kDeviceKey, "1").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(second));
   EXPECT_TRUE(std::filesystem::is_symlink(chain / "middle.ini"));
   EXPECT_EQ(read_file(chain / "board.ini"), "[设置]\n通道=1\n");
@@ -215,7 +218,8 @@ TEST(SettingsWriteFile, ALinkIsWrittenThroughToItsTarget) {
 TEST(SettingsWriteFile, AWriteThatFailsSaysWhyInTheSystemsWords) {
   TestFolder folder;
   const auto file = settings_path(folder / "no such folder");
-  const Status status = write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3");
+  const Status status =
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3");
   EXPECT_FALSE(status.ok());
   EXPECT_NE(status.code, 0);
   EXPECT_EQ(status.why, system_error_text(status.code));
@@ -228,7 +232,8 @@ TEST(SettingsWriteFile, UnreadableTargetIsLeftAlone) {
   const auto file = settings_path(folder.path());
   std::filesystem::create_directory(file);
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, "d"), "d");
-  EXPECT_FALSE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
+  EXPECT_FALSE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_TRUE(std::filesystem::is_directory(file));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
@@ -243,7 +248,8 @@ TEST(SettingsWriteFile, ReadersNeverSeeATornFile) {
   std::vector<std::thread> writers;
   for (const char* value : {"1", "2"}) {
     writers.emplace_back([&, value] {
-      for (int i = 0; i < 200; ++i) write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, value);
+      for (int i = 0; i < 200; ++i)
+        write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, value);
       --writers_left;
     });
   }

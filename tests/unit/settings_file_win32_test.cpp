@@ -11,8 +11,8 @@
 namespace sb {
 namespace {
 
-using testing::TestFolder;
 using testing::read_file;
+using testing::TestFolder;
 using testing::write_file;
 
 // 设置 and 通道 in code page 936.
@@ -30,7 +30,8 @@ class ChineseWindowsSettings : public ::testing::Test {
 };
 
 TEST_F(ChineseWindowsSettings, WrittenFileIsCodePage936WithWindowsLineEnds) {
-  ASSERT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
+  ASSERT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_EQ(read_file(file), "[" + kSection936 + "]\r\n" + kKey936 + "=3\r\n");
   // The file name itself is 配置.ini, whatever the code page.
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"配置.ini"});
@@ -42,7 +43,8 @@ TEST_F(ChineseWindowsSettings, FileFromAnotherToolReadsBackAndKeepsItsLines) {
   const std::string comment = "; \xD7\xA2\xCA\xCD\r\n";  // "; 注释"
   write_file(file, comment + "[" + kSection936 + "]\r\n" + kKey936 + " = 5\r\n");
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "5");
-  ASSERT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "2").ok());
+  ASSERT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "2").ok());
   EXPECT_EQ(read_file(file), comment + "[" + kSection936 + "]\r\n" + kKey936 + "=2\r\n");
 }
 
@@ -52,7 +54,8 @@ TEST_F(ChineseWindowsSettings, TheSystemsProfileFunctionsAgree) {
   ASSERT_TRUE(::WritePrivateProfileStringW(L"\u8BBE\u7F6E", L"\u901A\u9053", L"4", file.c_str()));
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "4");
 
-  ASSERT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "7").ok());
+  ASSERT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "7").ok());
   wchar_t value[16] = {};
   ::GetPrivateProfileStringW(L"\u8BBE\u7F6E", L"\u901A\u9053", L"", value, 16, file.c_str());
   EXPECT_STREQ(value, L"7");
@@ -62,7 +65,8 @@ TEST_F(ChineseWindowsSettings, TheSystemsProfileFunctionsAgree) {
 TEST_F(ChineseWindowsSettings, Utf8FileWithByteOrderMarkStaysUtf8) {
   write_file(file, "\xEF\xBB\xBF[设置]\r\n通道=1\r\n");
   EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "1");
-  ASSERT_TRUE(write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "6").ok());
+  ASSERT_TRUE(
+      write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "6").ok());
   EXPECT_EQ(read_file(file), "\xEF\xBB\xBF[设置]\r\n通道=6\r\n");
 }
 

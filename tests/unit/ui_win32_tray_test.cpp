@@ -30,15 +30,28 @@ TEST(TrayEventKind, MouseMessagesMapToTheThreeKinds) {
 // An icon directory with one entry per width (0 stands for 256), each image
 // a byte of the file unless `bad` names one that points past the end.
 std::vector<unsigned char> ico(std::vector<int> widths, int bad = -1, std::uint16_t type = 1) {
-  std::vector<unsigned char> bytes{0, 0, static_cast<unsigned char>(type), 0,
-                                   static_cast<unsigned char>(widths.size()), 0};
+  std::vector<unsigned char> bytes{
+      0, 0, static_cast<unsigned char>(type), 0, static_cast<unsigned char>(widths.size()), 0};
   const auto end = static_cast<std::uint32_t>(6 + 16 * widths.size());
   for (size_t i = 0; i < widths.size(); ++i) {
     const auto w = static_cast<unsigned char>(widths[i]);
     const std::uint32_t offset = static_cast<int>(i) == bad ? end + 100 : end;
-    const unsigned char entry[16] = {w, w, 0, 0, 1, 0, 32, 0, 1, 0, 0, 0,
-                                     static_cast<unsigned char>(offset), static_cast<unsigned char>(offset >> 8),
-                                     0, 0};
+    const unsigned char entry[16] = {w,
+                                     w,
+                                     0,
+                                     0,
+                                     1,
+                                     0,
+                                     32,
+                                     0,
+                                     1,
+                                     0,
+                                     0,
+                                     0,
+                                     static_cast<unsigned char>(offset),
+                                     static_cast<unsigned char>(offset >> 8),
+                                     0,
+                                     0};
     bytes.insert(bytes.end(), entry, entry + 16);
   }
   bytes.push_back(0);  // the images' one byte
@@ -51,10 +64,10 @@ TEST(IconImageForSize, TheSmallestAtLeastAsLargeElseTheLargest) {
     int size, bad, chosen;
   };
   const Case cases[] = {
-      {{64}, 16, -1, 0},          {{64}, 128, -1, 0},           {{16, 32, 64}, 16, -1, 0},
-      {{16, 32, 64}, 24, -1, 1},  {{64, 32, 16}, 24, -1, 1},    {{16, 32, 64}, 96, -1, 2},
-      {{48, 0, 32}, 100, -1, 1},  {{48, 0, 32}, 40, -1, 0},     {{16, 32}, 16, 0, 1},
-      {{32, 32}, 20, -1, 0},      {{16, 24}, 8, -1, 0},         {{16}, 16, 0, -1},
+      {{64}, 16, -1, 0},         {{64}, 128, -1, 0},        {{16, 32, 64}, 16, -1, 0},
+      {{16, 32, 64}, 24, -1, 1}, {{64, 32, 16}, 24, -1, 1}, {{16, 32, 64}, 96, -1, 2},
+      {{48, 0, 32}, 100, -1, 1}, {{48, 0, 32}, 40, -1, 0},  {{16, 32}, 16, 0, 1},
+      {{32, 32}, 20, -1, 0},     {{16, 24}, 8, -1, 0},      {{16}, 16, 0, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(icon_image_for_size(ico(c.widths, c.bad), c.size), c.chosen)

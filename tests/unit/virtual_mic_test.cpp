@@ -26,7 +26,8 @@ using virtual_mic::wanted_modules;
 std::vector<LoadedModule> loaded_set(std::uint32_t first, std::string_view sink = "speakers",
                                      std::string_view source = "headset_mic") {
   std::vector<LoadedModule> set;
-  for (const auto& spec : wanted_modules(sink, source)) set.push_back({first++, spec.name, spec.argument});
+  for (const auto& spec : wanted_modules(sink, source))
+    set.push_back({first++, spec.name, spec.argument});
   return set;
 }
 
@@ -195,8 +196,9 @@ class VirtualMicEntry : public ::testing::Test {
  protected:
   VirtualMicEntry() { engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}}); }
   OutputDeviceSelector selector(FakeDeviceList& on) {
-    return {engine, Platform::system(), on, settings, kWindow,
-            {&mic, [this](const Notice& n) { notices.push_back(n); }}};
+    return {engine,  Platform::system(),
+            on,      settings,
+            kWindow, {&mic, [this](const Notice& n) { notices.push_back(n); }}};
   }
   // A start: leftovers go, the list is filled, then the server may make our
   // output, which the engine lists after the system's.
@@ -227,9 +229,10 @@ class VirtualMicEntry : public ::testing::Test {
 
 TEST_F(VirtualMicEntry, ListedAfterTheOutputsOnlyWhenTheServerCanMakeIt) {
   start(list);
-  EXPECT_THAT(list.items, ElementsAre(std::pair<std::string, int>{"默认设备", 1},
-                                      std::pair<std::string, int>{"扬声器 (USB)", 2},
-                                      std::pair<std::string, int>{kVirtualMicLabel, kVirtualMicItem}));
+  EXPECT_THAT(list.items,
+              ElementsAre(std::pair<std::string, int>{"默认设备", 1},
+                          std::pair<std::string, int>{"扬声器 (USB)", 2},
+                          std::pair<std::string, int>{kVirtualMicLabel, kVirtualMicItem}));
   server.up = false;
   engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}});
   FakeDeviceList without;
@@ -242,7 +245,8 @@ TEST_F(VirtualMicEntry, LeftoversGoBeforeTheOutputsAreListed) {
   server.add_module("module-null-sink", "sink_name=obs_out");
   std::vector<std::string> order;
   engine.set_observer([&](const std::string&) {
-    if (order.empty()) order.push_back("first engine call, " + std::to_string(server.loaded.size()) + " modules");
+    if (order.empty())
+      order.push_back("first engine call, " + std::to_string(server.loaded.size()) + " modules");
   });
   start(list);
   EXPECT_THAT(order, ElementsAre("first engine call, 1 modules"));

@@ -23,10 +23,8 @@ std::mutex g_out;
 
 void say(const char* line, long value = -1) {
   std::lock_guard lock(g_out);
-  if (value >= 0)
-    std::printf("%s %ld\n", line, value);
-  else
-    std::printf("%s\n", line);
+  if (value >= 0) std::printf("%s %ld\n", line, value);
+  else std::printf("%s\n", line);
   std::fflush(stdout);
 }
 
@@ -48,9 +46,8 @@ int main() {
   window_class.lpszClassName = L"sb_hotkey_probe";
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   if (!::RegisterClassW(&window_class)) return 2;
-  const HWND window = ::CreateWindowExW(0, L"sb_hotkey_probe", L"hotkey probe",
-                                        WS_OVERLAPPEDWINDOW, 100, 100, 320, 200, nullptr,
-                                        nullptr, instance, nullptr);
+  const HWND window = ::CreateWindowExW(0, L"sb_hotkey_probe", L"hotkey probe", WS_OVERLAPPEDWINDOW,
+                                        100, 100, 320, 200, nullptr, nullptr, instance, nullptr);
   if (!window) return 3;
   ::ShowWindow(window, SW_SHOW);
   ::SetForegroundWindow(window);

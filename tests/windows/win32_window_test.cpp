@@ -62,7 +62,8 @@ class Win32Window : public ::testing::Test {
   void click_tab(int page) {
     HWND tab = hwnd_of(kTabControlName);
     RECT r;
-    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(page), reinterpret_cast<LPARAM>(&r)));
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(page),
+                             reinterpret_cast<LPARAM>(&r)));
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(tab, WM_LBUTTONUP, 0, at);
@@ -95,7 +96,8 @@ struct Picture {
   // colour than the face colour (glyph edges are blended).
   int ink_rows(COLORREF text, COLORREF face, int inset) const {
     const auto distance = [](COLORREF a, COLORREF b) {
-      const int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b), bl = GetBValue(a) - GetBValue(b);
+      const int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b),
+                bl = GetBValue(a) - GetBValue(b);
       return r * r + g * g + bl * bl;
     };
     int first = -1, last = -1;
@@ -270,7 +272,8 @@ TEST_F(Win32Window, SpaceClicksAFocusedSoundButtonAndEnterDoesNot) {
   ASSERT_NE(focused, nullptr);
   ASSERT_EQ(focused->row->kind, ControlKind::push_button) << focused->row->name;
   ASSERT_NE(button, hwnd_of("按钮1")) << "Tab moved on";
-  EXPECT_EQ(GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << "not a default button";
+  EXPECT_EQ(GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON)
+      << "not a default button";
 
   input(button, WM_KEYDOWN, VK_RETURN, 0x001C0001);
   input(button, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
@@ -328,7 +331,8 @@ TEST_F(Win32Window, LaysTheTableOutAtTheMonitorsDpiAndBack) {
   // Windows tells a window moved to a monitor at 150 % with WM_DPICHANGED.
   RECT outer;
   GetWindowRect(window->hwnd(), &outer);
-  SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&outer));
+  SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+               reinterpret_cast<LPARAM>(&outer));
   pump();
   EXPECT_EQ(window->dpi(), 144);
   expect_laid_out_at(*window, 144);
@@ -343,7 +347,8 @@ TEST_F(Win32Window, LaysTheTableOutAtTheMonitorsDpiAndBack) {
   const int rows_96 = caption_96.ink_rows(ref(stop.text_colour), ref(stop.background), 4);
   const int rows_144 = caption_144.ink_rows(ref(stop.text_colour), ref(stop.background), 6);
   ASSERT_GT(rows_96, 0);
-  EXPECT_NEAR(double(rows_144) / rows_96, 1.5, 0.25) << rows_96 << " rows at 96 dpi, " << rows_144 << " at 144";
+  EXPECT_NEAR(double(rows_144) / rows_96, 1.5, 0.25)
+      << rows_96 << " rows at 96 dpi, " << rows_144 << " at 144";
 
   SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&outer));
   pump();

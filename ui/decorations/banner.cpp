@@ -31,10 +31,8 @@ int flip_banner_direction(std::atomic<std::int32_t>& direction) {
 void banner_bob(BannerLabel& label, std::atomic<std::int32_t>& direction, const BannerWait& wait) {
   const int step = flip_banner_direction(direction);
   for (int i = 0; i < kBannerMoves; ++i) {
-    if (wait)
-      wait(kBannerMoveInterval);
-    else
-      std::this_thread::sleep_for(kBannerMoveInterval);
+    if (wait) wait(kBannerMoveInterval);
+    else std::this_thread::sleep_for(kBannerMoveInterval);
     label.nudge(step);
   }
 }

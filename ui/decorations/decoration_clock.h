@@ -38,6 +38,7 @@ void init_decorations(ClockPorts& ports);
 
 // Starts a banner run (whether it started is not looked at), then advances
 // 图片框4, 5 and 6 in that order.
-void on_slideshow_tick(ClockPorts& ports, const BannerThreadStarter& start_thread = start_detached_thread);
+void on_slideshow_tick(ClockPorts& ports,
+                       const BannerThreadStarter& start_thread = start_detached_thread);
 
 }  // namespace sb

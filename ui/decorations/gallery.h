@@ -31,11 +31,11 @@ struct GalleryRect {
 };
 
 struct GalleryEntry {
-  const char* name;       // the box's control name
-  GalleryRect base;       // the form's geometry
-  GalleryRect zoomed;     // while it is the hovered box
-  std::uint8_t changes;   // GalleryProperty bits the zoom writes
-  bool raise_first;       // raise before the geometry writes, else after
+  const char* name;      // the box's control name
+  GalleryRect base;      // the form's geometry
+  GalleryRect zoomed;    // while it is the hovered box
+  std::uint8_t changes;  // GalleryProperty bits the zoom writes
+  bool raise_first;      // raise before the geometry writes, else after
 };
 
 constexpr int kGalleryBoxes = 5;

@@ -43,7 +43,8 @@ struct Builder {
     if (row.parent == nullptr) return &window;
     auto it = made.find(row.parent);
     auto* parent = it == made.end() ? nullptr : qobject_cast<QWidget*>(it->second);
-    if (parent == nullptr) throw std::logic_error(std::string("form row before its parent: ") + row.name);
+    if (parent == nullptr)
+      throw std::logic_error(std::string("form row before its parent: ") + row.name);
     return parent;
   }
 
@@ -68,7 +69,8 @@ struct Builder {
       if (row.flags & kHidden) widget->setVisible(false);
       if (row.page >= 0) {
         auto* tabs = qobject_cast<TabControl*>(parent);
-        if (tabs == nullptr) throw std::logic_error(std::string("page control outside the tabs: ") + row.name);
+        if (tabs == nullptr)
+          throw std::logic_error(std::string("page control outside the tabs: ") + row.name);
         tabs->add_to_page(row.page, widget);
       }
       control = widget;
@@ -163,8 +165,7 @@ QWidget* Builder::make_widget(const ControlRow& row, QWidget* parent) {
       built.tabs = tabs;
       return tabs;
     }
-    case ControlKind::timer:
-      break;
+    case ControlKind::timer: break;
   }
   throw std::logic_error(std::string("no widget for control ") + row.name);
 }
@@ -186,8 +187,7 @@ void Builder::wire(const ControlRow& row, QObject* control) {
   auto* button = qobject_cast<QAbstractButton*>(control);
   constexpr auto clicked = &QAbstractButton::clicked;
   switch (row.binding) {
-    case Binding::none:
-      break;
+    case Binding::none: break;
     case Binding::play_clip: {
       const Clip clip = row.clip;
       if (button) {
@@ -197,17 +197,12 @@ void Builder::wire(const ControlRow& row, QObject* control) {
       }
       break;
     }
-    case Binding::stop_playback:
-      call_on(button, clicked, h, &FormHandlers::stop_playback);
-      break;
-    case Binding::toggle_window:
-      call_on(button, clicked, h, &FormHandlers::toggle_window);
-      break;
-    case Binding::site_clicked:
-      call_on(button, clicked, h, &FormHandlers::site_clicked);
-      break;
+    case Binding::stop_playback: call_on(button, clicked, h, &FormHandlers::stop_playback); break;
+    case Binding::toggle_window: call_on(button, clicked, h, &FormHandlers::toggle_window); break;
+    case Binding::site_clicked: call_on(button, clicked, h, &FormHandlers::site_clicked); break;
     case Binding::site_clicked_with_sound: {
-      if (built.click_sound == nullptr) built.click_sound = new ClickSound(blob_click_sound(), &window);
+      if (built.click_sound == nullptr)
+        built.click_sound = new ClickSound(blob_click_sound(), &window);
       ClickSound* click = built.click_sound;
       click->prepare_when_shown(control);
       // The sound starts before the handler, whatever the handler does.
@@ -234,15 +229,13 @@ void Builder::wire(const ControlRow& row, QObject* control) {
       call_on(qobject_cast<VolumeSlider*>(control), &VolumeSlider::position_changed, h,
               &FormHandlers::volume_changed);
       break;
-    case Binding::device_selected:
-    {
+    case Binding::device_selected: {
       auto* list = qobject_cast<DeviceList*>(control);
       // Queued: at delivery the chosen item is the current one.
       QObject::connect(list, &DeviceList::item_selected, control, [h, list] {
         if (h->device_selected) h->device_selected(list->current_value());
       });
-    }
-      break;
+    } break;
     case Binding::slideshow_tick:
       call_on(qobject_cast<FormTimer*>(control), &FormTimer::fired, h,
               &FormHandlers::slideshow_tick);

@@ -16,9 +16,11 @@ const QStringList kSansCjk = {QStringLiteral("WenQuanYi Micro Hei"),
 
 void install_font_substitutes() {
   static const bool once = [] {
-    QFont::insertSubstitutions(QStringLiteral("宋体"), QStringList{QStringLiteral("SimSun")} + kSansCjk);
-    QFont::insertSubstitutions(QStringLiteral("楷体"),
-                               QStringList{QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN")} + kSansCjk);
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               QStringList{QStringLiteral("SimSun")} + kSansCjk);
+    QFont::insertSubstitutions(
+        QStringLiteral("楷体"),
+        QStringList{QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN")} + kSansCjk);
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
                                QStringList{QStringLiteral("Microsoft YaHei")} + kSansCjk);
     return true;

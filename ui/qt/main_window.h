@@ -42,7 +42,8 @@ class MainWindow : public QWidget {
   // The control named utf8_name (e.g. "图片框4") of type T, or nullptr.
   template <class T>
   T* control(std::string_view utf8_name) const {
-    return findChild<T*>(QString::fromUtf8(utf8_name.data(), static_cast<qsizetype>(utf8_name.size())));
+    return findChild<T*>(
+        QString::fromUtf8(utf8_name.data(), static_cast<qsizetype>(utf8_name.size())));
   }
 
   // Switches on the XP-look skin (silver) of the push buttons and the

@@ -44,8 +44,8 @@ void XpStyle::polish(QWidget* widget) {
 
 void XpStyle::unpolish(QWidget* widget) { QProxyStyle::unpolish(widget); }
 
-void XpStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
-                            QPainter* painter, const QWidget* widget) const {
+void XpStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
   if (element == PE_PanelButtonCommand || element == PE_PanelButtonBevel) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -82,7 +82,8 @@ void XpStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
   const QRect arrow_rect = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
   const QRectF button = QRectF(arrow_rect).adjusted(1.5, 1.5, -1.5, -1.5);
   painter->setRenderHint(QPainter::Antialiasing, true);
-  const bool pressed = (combo->activeSubControls & SC_ComboBoxArrow) && (combo->state & State_Sunken);
+  const bool pressed =
+      (combo->activeSubControls & SC_ComboBoxArrow) && (combo->state & State_Sunken);
   draw_face(painter, button, pressed, 2.0);
   const QPointF c = button.center();
   QPainterPath arrow;

@@ -20,10 +20,8 @@ Shell::Shell(WindowVisibility& window, UiHandOver& ui, std::function<void()> rel
 
 void Shell::toggle_main_window() {
   ui_.run([this] {
-    if (can_call_back_ && !can_call_back_())
-      toggle_minimised(window_);
-    else
-      toggle_visibility(window_);
+    if (can_call_back_ && !can_call_back_()) toggle_minimised(window_);
+    else toggle_visibility(window_);
   });
 }
 

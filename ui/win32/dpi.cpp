@@ -35,7 +35,9 @@ const PerMonitor& per_monitor() {
 
 }  // namespace
 
-int scale_to_dpi(int value, int dpi) { return dpi == kTableDpi ? value : MulDiv(value, dpi, kTableDpi); }
+int scale_to_dpi(int value, int dpi) {
+  return dpi == kTableDpi ? value : MulDiv(value, dpi, kTableDpi);
+}
 
 RECT scale_rect_to_dpi(int left, int top, int width, int height, int dpi) {
   return RECT{scale_to_dpi(left, dpi), scale_to_dpi(top, dpi), scale_to_dpi(left + width, dpi),
@@ -43,7 +45,8 @@ RECT scale_rect_to_dpi(int left, int top, int width, int height, int dpi) {
 }
 
 int system_dpi() {
-  if (per_monitor().dpi_for_system != nullptr) return static_cast<int>(per_monitor().dpi_for_system());
+  if (per_monitor().dpi_for_system != nullptr)
+    return static_cast<int>(per_monitor().dpi_for_system());
   HDC screen = GetDC(nullptr);
   const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kTableDpi;
   if (screen != nullptr) ReleaseDC(nullptr, screen);

@@ -26,7 +26,8 @@ constexpr UINT kRunMessage = WM_APP + 0x20;
 constexpr UINT kDeviceSelectedMessage = WM_APP + 0x21;
 constexpr int kFirstControlId = 1000;
 constexpr int kTabPaddingY = 3;
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
 DWORD child_style(const ControlRow& row) {
@@ -37,8 +38,8 @@ DWORD child_style(const ControlRow& row) {
 }
 
 // Containers (选择夹1) pass their children's notifications to the window.
-LRESULT CALLBACK container_subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
-                                    DWORD_PTR data) {
+LRESULT CALLBACK container_subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR id, DWORD_PTR data) {
   auto* window = reinterpret_cast<MainWindow*>(data);
   switch (message) {
     case WM_COMMAND:
@@ -52,18 +53,15 @@ LRESULT CALLBACK container_subclass(HWND hwnd, UINT message, WPARAM wparam, LPAR
       if (window->handle_child_message(message, wparam, lparam, result)) return result;
       break;
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, container_subclass, id);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, container_subclass, id); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
 // The slider shows the hand over itself.
-LRESULT CALLBACK hand_cursor_subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
-                                      DWORD_PTR) {
+LRESULT CALLBACK hand_cursor_subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                      UINT_PTR id, DWORD_PTR) {
   if (message == WM_SETCURSOR && LOWORD(lparam) == HTCLIENT) {
     SetCursor(LoadCursorW(nullptr, IDC_HAND));
     return TRUE;
@@ -134,12 +132,12 @@ MainWindow::MainWindow(FormHandlers handlers) : handlers_(std::move(handlers)) {
 
   // Made at the system DPI's size, then sized for the monitor it is on.
   dpi_ = system_dpi();
-  const RECT frame = window_rect_for_client(scaled(kClientWidth), scaled(kClientHeight), kWindowStyle,
-                                            kWindowExStyle, dpi_);
+  const RECT frame = window_rect_for_client(scaled(kClientWidth), scaled(kClientHeight),
+                                            kWindowStyle, kWindowExStyle, dpi_);
   const std::wstring title = widen(kWindowTitle);
   hwnd_ = CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle, CW_USEDEFAULT,
-                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                          nullptr, GetModuleHandleW(nullptr), this);
+                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) throw std::runtime_error("main window");
   dpi_ = window_dpi(hwnd_);
   size_client();
@@ -200,9 +198,9 @@ HFONT MainWindow::font_for(const FontSpec& spec) {
     font = CreateFontIndirectW(&logical);
   } else {
     const std::wstring face = spec.face != nullptr ? widen(spec.face) : std::wstring();
-    font = CreateFontW(scaled(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    font = CreateFontW(scaled(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                       FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   }
   if (font == nullptr) return stock;
   fonts_.push_back(font);
@@ -256,9 +254,7 @@ void MainWindow::create_control(const ControlRow& row) {
       window_class = transparent_label_class();
       if (lies_over_siblings(row)) ex_style |= WS_EX_TRANSPARENT;
       break;
-    case ControlKind::picture_box:
-      window_class = PictureBox::window_class();
-      break;
+    case ControlKind::picture_box: window_class = PictureBox::window_class(); break;
     case ControlKind::shape_box:
       window_class = shape_box_class();
       style |= WS_CLIPCHILDREN;
@@ -276,13 +272,12 @@ void MainWindow::create_control(const ControlRow& row) {
       style |= WS_TABSTOP | WS_CLIPCHILDREN;
       ex_style |= WS_EX_CONTROLPARENT;
       break;
-    case ControlKind::timer:
-      return;
+    case ControlKind::timer: return;
   }
   const int id = kFirstControlId + static_cast<int>(controls_.size());
   c.hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                           nullptr);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
   if (c.hwnd == nullptr) throw std::runtime_error(std::string("control ") + row.name);
   // Each new child goes below the ones created before it.
   SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -313,14 +308,14 @@ void MainWindow::create_control(const ControlRow& row) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = header.data();
-        SendMessageW(tab_, TCM_INSERTITEMW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(tab_, TCM_INSERTITEMW, static_cast<WPARAM>(index++),
+                     reinterpret_cast<LPARAM>(&item));
       }
       SendMessageW(tab_, TCM_SETCURSEL, 0, 0);
       SetWindowSubclass(tab_, container_subclass, 1, reinterpret_cast<DWORD_PTR>(this));
       break;
     }
-    default:
-      break;
+    default: break;
   }
   lay_out_control(c);
   by_name_[row.name] = &c;
@@ -360,15 +355,16 @@ void MainWindow::size_client() {
   GetWindowRect(hwnd_, &outer);
   if (client.right != width || client.bottom != height) {
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + width - client.right,
-                 outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 outer.bottom - outer.top + height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
 void MainWindow::set_place(FormControl& control, const RECT& place) {
   if (EqualRect(&control.place, &place)) return;
   control.place = place;
-  const RECT r = scale_rect_to_dpi(place.left, place.top, place.right - place.left, place.bottom - place.top,
-                                   dpi_);
+  const RECT r = scale_rect_to_dpi(place.left, place.top, place.right - place.left,
+                                   place.bottom - place.top, dpi_);
   SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
@@ -425,7 +421,9 @@ void MainWindow::on_message(UINT message, std::function<LRESULT(WPARAM, LPARAM)>
   hooks_[message] = std::move(hook);
 }
 
-void MainWindow::on_destroy(std::function<void()> hook) { destroy_hooks_.push_back(std::move(hook)); }
+void MainWindow::on_destroy(std::function<void()> hook) {
+  destroy_hooks_.push_back(std::move(hook));
+}
 
 int MainWindow::run_message_loop() {
   MSG msg;
@@ -448,9 +446,11 @@ void MainWindow::process_message(MSG& msg) {
   // Tab reaches the default one (and Enter would click it), so that button
   // is made a plain one again, and Enter on a button never reaches the
   // manager; the button itself ignores Enter.
-  const bool enter = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
-                     msg.wParam == VK_RETURN;
-  if (!(enter && is_button(control_of(msg.hwnd))) && IsWindow(hwnd_) && IsDialogMessageW(hwnd_, &msg)) {
+  const bool enter =
+      (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
+      msg.wParam == VK_RETURN;
+  if (!(enter && is_button(control_of(msg.hwnd))) && IsWindow(hwnd_) &&
+      IsDialogMessageW(hwnd_, &msg)) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
       HWND focus = GetFocus();
       const FormControl* c = control_of(focus);
@@ -478,14 +478,11 @@ void MainWindow::clicked(FormControl& control) {
     case Binding::toggle_window:
       if (h.toggle_window) h.toggle_window();
       break;
-    case Binding::site_clicked_with_sound:
-      play_click_sound();
-      [[fallthrough]];
+    case Binding::site_clicked_with_sound: play_click_sound(); [[fallthrough]];
     case Binding::site_clicked:
       if (h.site_clicked) h.site_clicked();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -520,7 +517,8 @@ bool MainWindow::handle_child_message(UINT message, WPARAM wparam, LPARAM lparam
       // The field and the dropped list of 组合框1 are windows of the list's
       // own; the only edit and list colours asked for are its.
       if (message != WM_CTLCOLORSTATIC) c = device_list_;
-      if (c == nullptr || (c->row->kind != ControlKind::label && c->row->kind != ControlKind::drop_down_list)) {
+      if (c == nullptr ||
+          (c->row->kind != ControlKind::label && c->row->kind != ControlKind::drop_down_list)) {
         return false;
       }
       SetTextColor(dc, c->text);
@@ -538,8 +536,7 @@ bool MainWindow::handle_child_message(UINT message, WPARAM wparam, LPARAM lparam
       result = 0;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -616,8 +613,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       for (auto& hook : destroy_hooks_) hook();
       PostQuitMessage(0);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd_, message, wparam, lparam);
 }

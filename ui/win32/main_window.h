@@ -49,11 +49,11 @@ class PictureBox;
 struct FormControl {
   const ControlRow* row = nullptr;
   HWND hwnd = nullptr;
-  RECT place{};                // rectangle in the parent at 96 dpi (the table's, or as moved)
-  HFONT font = nullptr;        // the row's font at the window's DPI, or the default GUI font; not owned
-  COLORREF text = 0;           // text colour
-  COLORREF fill = 0;           // background / face colour
-  HBRUSH fill_brush = nullptr; // owned by the window
+  RECT place{};          // rectangle in the parent at 96 dpi (the table's, or as moved)
+  HFONT font = nullptr;  // the row's font at the window's DPI, or the default GUI font; not owned
+  COLORREF text = 0;     // text colour
+  COLORREF fill = 0;     // background / face colour
+  HBRUSH fill_brush = nullptr;          // owned by the window
   std::unique_ptr<PictureBox> picture;  // picture boxes
   std::unique_ptr<DeviceList> list;     // the drop-down list
 };

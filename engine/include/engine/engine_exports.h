@@ -90,8 +90,8 @@ SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_StreamFree(uint32_t handle);
 typedef int32_t(SB_ENGINE_CALL* BASS_GetDeviceInfo_fn)(uint32_t, DeviceInfo*);
 typedef int32_t(SB_ENGINE_CALL* BASS_Init_fn)(int32_t, uint32_t, uint32_t, void*, void*);
 typedef int32_t(SB_ENGINE_CALL* BASS_Free_fn)(void);
-typedef uint32_t(SB_ENGINE_CALL* BASS_StreamCreateFile_fn)(int32_t, const void*, uint64_t,
-                                                          uint64_t, uint32_t);
+typedef uint32_t(SB_ENGINE_CALL* BASS_StreamCreateFile_fn)(int32_t, const void*, uint64_t, uint64_t,
+                                                           uint32_t);
 typedef int32_t(SB_ENGINE_CALL* BASS_ChannelPlay_fn)(uint32_t, int32_t);
 typedef int32_t(SB_ENGINE_CALL* BASS_ChannelSetAttribute_fn)(uint32_t, uint32_t, float);
 typedef int32_t(SB_ENGINE_CALL* BASS_ChannelStop_fn)(uint32_t);

@@ -31,9 +31,9 @@ void Decorations::attach(MainWindow& window) {
   p.box5.emplace(window.control<PictureBox>("图片框5"));
   p.box6.emplace(window.control<PictureBox>("图片框6"));
   p.clock.emplace(window.control<FormTimer>("时钟1"));
-  clock_ports_.emplace(ClockPorts{*p.box4, *p.box5, *p.box6, *p.clock,
-                                  std::make_shared<LabelBanner>(
-                                      window.control<TransparentLabel>("透明标签3"))});
+  clock_ports_.emplace(
+      ClockPorts{*p.box4, *p.box5, *p.box6, *p.clock,
+                 std::make_shared<LabelBanner>(window.control<TransparentLabel>("透明标签3"))});
   for (int i = 0; i < kGalleryBoxes; ++i) {
     PictureBox* box = window.control<PictureBox>(gallery_table()[i].name);
     p.gallery_boxes[i] = box;

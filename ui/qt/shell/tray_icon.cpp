@@ -22,15 +22,11 @@ QIcon icon_from_ico_bytes(std::span<const unsigned char> bytes) {
 
 std::vector<int> tray_event_kinds(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
-    case QSystemTrayIcon::Trigger:
-      return {kTrayLeftRelease};
-    case QSystemTrayIcon::DoubleClick:
-      return {kTrayDoubleClick, kTrayLeftRelease};
-    case QSystemTrayIcon::Context:
-      return {kTrayContext};
+    case QSystemTrayIcon::Trigger: return {kTrayLeftRelease};
+    case QSystemTrayIcon::DoubleClick: return {kTrayDoubleClick, kTrayLeftRelease};
+    case QSystemTrayIcon::Context: return {kTrayContext};
     case QSystemTrayIcon::MiddleClick:
-    case QSystemTrayIcon::Unknown:
-      break;
+    case QSystemTrayIcon::Unknown: break;
   }
   return {};
 }
@@ -68,8 +64,7 @@ void TrayIcon::deliver(QSystemTrayIcon::ActivationReason reason) {
 }
 
 bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
-  if (icon_ != nullptr && event->type() == QEvent::MouseButtonDblClick &&
-      watched->isWidgetType() &&
+  if (icon_ != nullptr && event->type() == QEvent::MouseButtonDblClick && watched->isWidgetType() &&
       qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
       deliver(QSystemTrayIcon::Context);

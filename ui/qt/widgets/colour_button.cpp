@@ -19,12 +19,9 @@ void ColourButton::set_colours(ColourPair normal, ColourPair pressed, ColourPair
 
 ColourPair ColourButton::colours(State state) const {
   switch (state) {
-    case State::pressed:
-      return pressed_;
-    case State::focused:
-      return focused_;
-    case State::normal:
-      break;
+    case State::pressed: return pressed_;
+    case State::focused: return focused_;
+    case State::normal: break;
   }
   return normal_;
 }

@@ -21,7 +21,9 @@ class DeviceList : public QComboBox {
   explicit DeviceList(QWidget* parent = nullptr);
 
   void add_item(const QString& text, int value);
-  void add_item(const std::string& utf8, int value) { add_item(QString::fromStdString(utf8), value); }
+  void add_item(const std::string& utf8, int value) {
+    add_item(QString::fromStdString(utf8), value);
+  }
   // Selects item `position` from code: beyond the last selects the last,
   // -1 or below selects none, and an empty list has none. Fires nothing.
   void set_current_item(int position);

@@ -87,9 +87,7 @@ void PictureBox::set_picture(QByteArray bytes) {
   const PictureFormat format = sniff_picture_format(raw, size);
   switch (format) {
     case PictureFormat::jpeg:
-    case PictureFormat::png:
-      d_->still = format;
-      break;
+    case PictureFormat::png: d_->still = format; break;
     case PictureFormat::gif: {
       d_->buffer = std::make_unique<QBuffer>(&d_->bytes);
       d_->buffer->open(QIODevice::ReadOnly);
@@ -107,8 +105,7 @@ void PictureBox::set_picture(QByteArray bytes) {
       d_->movie->start();
       break;
     }
-    case PictureFormat::unknown:
-      break;
+    case PictureFormat::unknown: break;
   }
   update();
 }
@@ -129,9 +126,7 @@ QImage PictureBox::current_frame() const {
   return d_->decode_still(QSize());
 }
 
-bool PictureBox::animating() const {
-  return d_->movie && d_->movie->state() == QMovie::Running;
-}
+bool PictureBox::animating() const { return d_->movie && d_->movie->state() == QMovie::Running; }
 
 void PictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -13,7 +13,8 @@ namespace sb {
 
 PictureFormat sniff_picture_format(const unsigned char* data, std::size_t size) {
   if (data == nullptr) return PictureFormat::unknown;
-  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return PictureFormat::jpeg;
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    return PictureFormat::jpeg;
   static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PictureFormat::png;
   if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0)) {
@@ -113,8 +114,7 @@ QImage decode_png(const unsigned char* data, std::size_t size) {
     return {};
   }
   png.format = PNG_FORMAT_RGBA;
-  QImage image(static_cast<int>(png.width), static_cast<int>(png.height),
-               QImage::Format_RGBA8888);
+  QImage image(static_cast<int>(png.width), static_cast<int>(png.height), QImage::Format_RGBA8888);
   if (image.isNull()) {
     png_image_free(&png);
     return {};

@@ -23,8 +23,8 @@ void PushButton::paintEvent(QPaintEvent*) {
     text_rect.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                         style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
   }
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   painter.drawText(text_rect, Qt::AlignCenter | Qt::TextWordWrap, text());
   if (hasFocus()) {
     QStyleOptionFocusRect focus;

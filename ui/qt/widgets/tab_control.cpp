@@ -14,8 +14,8 @@ class FixedWidthTabBar : public QTabBar {
  protected:
   QSize tabSizeHint(int index) const override {
     const QSize hint = QTabBar::tabSizeHint(index);
-    const int width = index < static_cast<int>(widths_->size()) ? (*widths_)[std::size_t(index)]
-                                                                : hint.width();
+    const int width =
+        index < static_cast<int>(widths_->size()) ? (*widths_)[std::size_t(index)] : hint.width();
     return {width, kHeaderHeight};
   }
   QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }

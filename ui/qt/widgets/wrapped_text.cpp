@@ -37,8 +37,8 @@ std::vector<std::unique_ptr<QTextLayout>> lay_out(const QSize& size, const QFont
 
 }  // namespace
 
-void draw_wrapped_text(QPainter& painter, const QRect& rect, const QFont& font,
-                       const QString& text, int pitch) {
+void draw_wrapped_text(QPainter& painter, const QRect& rect, const QFont& font, const QString& text,
+                       int pitch) {
   for (const auto& layout : lay_out(rect.size(), font, text, pitch, false)) {
     layout->draw(&painter, rect.topLeft());
   }

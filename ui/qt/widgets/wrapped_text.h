@@ -16,8 +16,8 @@ namespace sb {
 // Draws `text` (lines broken at '\n', "\r\n" accepted) wrapped at words
 // into `rect` from its top, one line every `pitch` pixels, each line centred
 // in its pitch. A pitch of 0 or less uses the font's own line height.
-void draw_wrapped_text(QPainter& painter, const QRect& rect, const QFont& font,
-                       const QString& text, int pitch);
+void draw_wrapped_text(QPainter& painter, const QRect& rect, const QFont& font, const QString& text,
+                       int pitch);
 
 // The same drawing, keeping the laid-out lines from one paint to the next
 // while text, font, size and pitch stay: a label that only moves (the

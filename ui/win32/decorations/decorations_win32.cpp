@@ -44,9 +44,7 @@ class ClockPort final : public PeriodicTimer {
 class LabelBanner final : public BannerLabel {
  public:
   LabelBanner(MainWindow& window, HWND label) : window_(window), label_(label) {}
-  void set_text(const std::string& utf8) override {
-    SetWindowTextW(label_, widen(utf8).c_str());
-  }
+  void set_text(const std::string& utf8) override { SetWindowTextW(label_, widen(utf8).c_str()); }
   void nudge(int dy) override {
     HWND label = label_;
     window_.post([label, dy] { nudge_window(label, dy); });
@@ -60,10 +58,18 @@ class LabelBanner final : public BannerLabel {
 class BoxGallery final : public GalleryBox {
  public:
   explicit BoxGallery(PictureBox* box) : box_(box) {}
-  void set_left(int v) override { edit([v](RECT& r) { OffsetRect(&r, v - r.left, 0); }); }
-  void set_top(int v) override { edit([v](RECT& r) { OffsetRect(&r, 0, v - r.top); }); }
-  void set_width(int v) override { edit([v](RECT& r) { r.right = r.left + v; }); }
-  void set_height(int v) override { edit([v](RECT& r) { r.bottom = r.top + v; }); }
+  void set_left(int v) override {
+    edit([v](RECT& r) { OffsetRect(&r, v - r.left, 0); });
+  }
+  void set_top(int v) override {
+    edit([v](RECT& r) { OffsetRect(&r, 0, v - r.top); });
+  }
+  void set_width(int v) override {
+    edit([v](RECT& r) { r.right = r.left + v; });
+  }
+  void set_height(int v) override {
+    edit([v](RECT& r) { r.bottom = r.top + v; });
+  }
   void raise_control() override {
     if (box_ != nullptr) box_->raise();
   }
@@ -104,8 +110,9 @@ void Decorations::attach(MainWindow& window) {
   p.box6.emplace(window.picture_box("图片框6"));
   p.clock.emplace(window.clock());
   FormControl* banner = window.control("透明标签3");
-  clock_ports_.emplace(ClockPorts{*p.box4, *p.box5, *p.box6, *p.clock,
-                                  std::make_shared<LabelBanner>(window, banner ? banner->hwnd : nullptr)});
+  clock_ports_.emplace(
+      ClockPorts{*p.box4, *p.box5, *p.box6, *p.clock,
+                 std::make_shared<LabelBanner>(window, banner ? banner->hwnd : nullptr)});
   for (int i = 0; i < kGalleryBoxes; ++i) {
     PictureBox* box = window.picture_box(gallery_table()[static_cast<size_t>(i)].name);
     p.gallery_boxes[static_cast<size_t>(i)] = box;

@@ -17,7 +17,9 @@ constexpr UINT kTrayId = 1;
 std::uint32_t read32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t read16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 // Icon directory: reserved 0, type 1, count; then 16-byte entries: width
 // (0 = 256), height, colours, reserved, planes, bits, then the image's byte
@@ -66,15 +68,11 @@ HICON icon_from_ico_bytes(std::span<const unsigned char> bytes, int size) {
 
 int tray_event_kind(UINT mouse_message) {
   switch (mouse_message) {
-    case WM_LBUTTONUP:
-      return 1;
-    case WM_LBUTTONDBLCLK:
-      return 2;
+    case WM_LBUTTONUP: return 1;
+    case WM_LBUTTONDBLCLK: return 2;
     case WM_RBUTTONUP:
-    case WM_CONTEXTMENU:
-      return 3;
-    default:
-      return 0;
+    case WM_CONTEXTMENU: return 3;
+    default: return 0;
   }
 }
 

@@ -14,7 +14,8 @@ DeviceList::DeviceList(HWND combo) : combo_(combo) {
 
 void DeviceList::add_item(const std::string& utf8, int value) {
   const std::wstring text = widen(utf8);
-  const LRESULT index = SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const LRESULT index =
+      SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   if (index >= 0) SendMessageW(combo_, CB_SETITEMDATA, static_cast<WPARAM>(index), value);
 }
 
@@ -37,13 +38,16 @@ std::optional<int> DeviceList::current_value() const {
   return static_cast<int>(SendMessageW(combo_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
-int DeviceList::item_count() const { return static_cast<int>(SendMessageW(combo_, CB_GETCOUNT, 0, 0)); }
+int DeviceList::item_count() const {
+  return static_cast<int>(SendMessageW(combo_, CB_GETCOUNT, 0, 0));
+}
 
 std::string DeviceList::item_text(int index) const {
   const LRESULT length = SendMessageW(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length < 0) return {};
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  SendMessageW(combo_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  SendMessageW(combo_, CB_GETLBTEXT, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(length));
   return narrow(text);
 }
@@ -75,7 +79,8 @@ LRESULT CALLBACK DeviceList::subclass_proc(HWND hwnd, UINT message, WPARAM wpara
       // enough once it is shown.
       COMBOBOXINFO info{};
       info.cbSize = sizeof info;
-      if (GetComboBoxInfo(hwnd, &info) && info.hwndList != nullptr && IsWindowVisible(info.hwndList)) {
+      if (GetComboBoxInfo(hwnd, &info) && info.hwndList != nullptr &&
+          IsWindowVisible(info.hwndList)) {
         RECT r;
         GetWindowRect(info.hwndList, &r);
         const int least = scale_to_dpi(kMinDroppedHeight, window_dpi(hwnd));
@@ -86,11 +91,8 @@ LRESULT CALLBACK DeviceList::subclass_proc(HWND hwnd, UINT message, WPARAM wpara
       }
       return 0;
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, subclass_proc, 1);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, subclass_proc, 1); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, message, wparam, lparam);
 }

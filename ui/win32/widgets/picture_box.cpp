@@ -13,8 +13,7 @@ LRESULT CALLBACK picture_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   FormControl* control = MainWindow::control_of(hwnd);
   PictureBox* box = control != nullptr ? control->picture.get() : nullptr;
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // painted whole in WM_PAINT
+    case WM_ERASEBKGND: return 1;  // painted whole in WM_PAINT
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paint_message(hwnd, message, wparam, [box](HDC dc) {
@@ -32,17 +31,18 @@ LRESULT CALLBACK picture_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     case WM_MOUSEMOVE:
       if (box != nullptr && control->row->binding == Binding::gallery_hover) {
         MainWindow* owner = MainWindow::of(hwnd);
-        if (owner != nullptr && owner->handlers().gallery_hover) owner->handlers().gallery_hover(box);
+        if (owner != nullptr && owner->handlers().gallery_hover)
+          owner->handlers().gallery_hover(box);
       }
       return 0;
     case WM_LBUTTONDOWN:
       if (control != nullptr && control->row->binding == Binding::chat_badge_pressed) {
         MainWindow* owner = MainWindow::of(hwnd);
-        if (owner != nullptr && owner->handlers().chat_badge_pressed) owner->handlers().chat_badge_pressed();
+        if (owner != nullptr && owner->handlers().chat_badge_pressed)
+          owner->handlers().chat_badge_pressed();
       }
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

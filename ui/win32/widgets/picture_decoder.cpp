@@ -77,7 +77,8 @@ int DecodedPicture::width() const { return static_cast<int>(d_->image->GetWidth(
 int DecodedPicture::height() const { return static_cast<int>(d_->image->GetHeight()); }
 
 std::chrono::milliseconds DecodedPicture::frame_delay(int index) const {
-  if (index < 0 || static_cast<size_t>(index) >= d_->delays.size()) return std::chrono::milliseconds(100);
+  if (index < 0 || static_cast<size_t>(index) >= d_->delays.size())
+    return std::chrono::milliseconds(100);
   return d_->delays[static_cast<size_t>(index)];
 }
 
@@ -95,8 +96,8 @@ void DecodedPicture::draw_stretched(HDC dc, int width, int height) const {
   Gdiplus::ImageAttributes attributes;
   attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
   graphics.DrawImage(d_->image.get(), Gdiplus::Rect(0, 0, width, height), 0, 0,
-                     static_cast<INT>(d_->image->GetWidth()), static_cast<INT>(d_->image->GetHeight()),
-                     Gdiplus::UnitPixel, &attributes);
+                     static_cast<INT>(d_->image->GetWidth()),
+                     static_cast<INT>(d_->image->GetHeight()), Gdiplus::UnitPixel, &attributes);
 }
 
 }  // namespace sb

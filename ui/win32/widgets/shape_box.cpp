@@ -21,8 +21,7 @@ void paint_shape(HWND hwnd, HDC dc, const FormControl& control) {
 
 LRESULT CALLBACK shape_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paint_message(hwnd, message, wparam, [hwnd](HDC dc) {

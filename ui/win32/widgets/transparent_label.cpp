@@ -41,7 +41,8 @@ void draw_wrapped(HDC dc, std::wstring_view text, const RECT& box, int pitch) {
     RECT measure{box.left, 0, box.right, 0};
     DrawTextW(dc, paragraph.c_str(), static_cast<int>(paragraph.size()), &measure,
               DT_LEFT | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
-    const int lines = std::max(1, static_cast<int>((measure.bottom - measure.top + font_height - 1) / font_height));
+    const int lines = std::max(
+        1, static_cast<int>((measure.bottom - measure.top + font_height - 1) / font_height));
     if (lines == 1) {
       RECT line{box.left, top, box.right, top + pitch};
       DrawTextW(dc, paragraph.c_str(), static_cast<int>(paragraph.size()), &line,
@@ -73,7 +74,8 @@ void paint_label(HWND hwnd, HDC dc, const FormControl& control) {
   POINT origin{0, 0};
   MapWindowPoints(hwnd, parent, &origin, 1);
   SetViewportOrgEx(buffer, -origin.x, -origin.y, nullptr);
-  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(buffer), PRF_CLIENT | PRF_ERASEBKGND);
+  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(buffer),
+               PRF_CLIENT | PRF_ERASEBKGND);
   SetViewportOrgEx(buffer, 0, 0, nullptr);
 
   HGDIOBJ old_font = SelectObject(buffer, control.font);
@@ -81,10 +83,12 @@ void paint_label(HWND hwnd, HDC dc, const FormControl& control) {
   SetTextColor(buffer, control.text);
   if ((control.row->flags & kWordWrap) != 0) {
     const MainWindow* window = MainWindow::of(hwnd);
-    draw_wrapped(buffer, std::wstring_view(text.c_str(), static_cast<size_t>(length)), client,
-                 line_pitch(buffer, control.row->font, window != nullptr ? window->dpi() : kTableDpi));
+    draw_wrapped(
+        buffer, std::wstring_view(text.c_str(), static_cast<size_t>(length)), client,
+        line_pitch(buffer, control.row->font, window != nullptr ? window->dpi() : kTableDpi));
   } else {
-    DrawTextW(buffer, text.c_str(), length, &client, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    DrawTextW(buffer, text.c_str(), length, &client,
+              DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
   }
   SelectObject(buffer, old_font);
 
@@ -98,15 +102,15 @@ void chat_badge(HWND hwnd) {
   FormControl* control = MainWindow::control_of(hwnd);
   MainWindow* window = MainWindow::of(hwnd);
   if (control == nullptr || window == nullptr) return;
-  if (control->row->binding == Binding::chat_badge_pressed && window->handlers().chat_badge_pressed) {
+  if (control->row->binding == Binding::chat_badge_pressed &&
+      window->handlers().chat_badge_pressed) {
     window->handlers().chat_badge_pressed();
   }
 }
 
 LRESULT CALLBACK label_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paint_message(hwnd, message, wparam, [hwnd](HDC dc) {
@@ -117,11 +121,8 @@ LRESULT CALLBACK label_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       InvalidateRect(hwnd, nullptr, FALSE);
       return result;
     }
-    case WM_LBUTTONDOWN:
-      chat_badge(hwnd);
-      return 0;
-    default:
-      break;
+    case WM_LBUTTONDOWN: chat_badge(hwnd); return 0;
+    default: break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
