@@ -267,6 +267,12 @@ class WindowsBoardTest(harness.E2ETestCase):
         with open(os.path.join(folder, "bass.dll"), "rb") as f:
             self.assertEqual(f.read(), junk, "the engine file was replaced")
 
+    def active_window(self):
+        try:
+            return int(self.env.x("xdotool", "getactivewindow", check=False).strip())
+        except ValueError:
+            return None
+
     def test_fatal_box_takes_the_input_and_its_dismissal_ends_the_process(self):
         folder = self.env.new_folder()
         with open(os.path.join(folder, "bass.dll"), "wb") as f:
@@ -290,7 +296,10 @@ class WindowsBoardTest(harness.E2ETestCase):
         boxes = [w for w in prog.windows() if w.title() == "错误"]
         self.assertEqual([b.id for b in boxes], [box.id], "a second box came up")
 
+        # The clicks behind the box moved the focus: Return goes to the box
+        # only once the window manager has made it active again.
         box.activate()
+        harness.wait_until(lambda: self.active_window() == box.id, 10, "the box active again")
         self.env.key_hold("Return")
         self.assertEqual(prog.wait_exit(timeout=2), 255, prog.stderr())
         harness.wait_until(lambda: set(self.env.tray_icons()) <= icons_before, 10,

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class Win32Window : public ::testing::Test {
   void SetUp() override {
     FormHandlers h;
     h.volume_changed = [this](int position) { reports.volumes.push_back(position); };
-    h.device_selected = [this] { ++reports.devices; };
+    h.device_selected = [this](std::optional<int>) { ++reports.devices; };
     h.play_clip = [this](Clip clip) { reports.clips.push_back(clip.bytes().data()); };
     h.stop_playback = [this] { ++reports.stops; };
     h.site_clicked = [this] { ++reports.sites; };
