@@ -60,7 +60,7 @@ done
 # RECIPE when a build option below changes, so that the next run rebuilds.
 RECIPE=3
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
-recipe=$( { echo "$RECIPE"; cat "$toolchain"; $triplet-g++-posix --version | head -n1;
+recipe=$( { echo "$RECIPE"; cat "$toolchain" "$root/cmake/mingw-w64-common.cmake"; $triplet-g++-posix --version | head -n1;
             echo "googletest $gtest_version"; } | sha256sum | cut -c1-16)
 stamp=$prefix/deps.stamp
 
