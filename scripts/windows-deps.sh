@@ -66,7 +66,7 @@ done
 
 # The recipe: what the build depends on besides the fetched sources. Raise
 # RECIPE when a build option below changes, so that the next run rebuilds.
-RECIPE=4
+RECIPE=5
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
 recipe=$( { echo "$RECIPE"; cat "$toolchain" "$root/cmake/mingw-w64-common.cmake"; $triplet-g++-posix --version | head -n1;
             echo "googletest $gtest_version"; } | sha256sum | cut -c1-16)
@@ -180,15 +180,16 @@ sections='-ffunction-sections -fdata-sections'
 
 # --- SDL2 ----------------------------------------------------------------------
 # The audio subsystem and what it stands on (threads, timers, atomics, CPU
-# features, loading dsound.dll and friends, files for the disk driver); the
-# WASAPI, DirectSound, winmm, disk and dummy drivers. No video, rendering,
-# events, input devices, power, file-system paths, locale or URL opening.
+# features, events, which SDL starts with audio, loading dsound.dll and
+# friends, files for the disk driver); the WASAPI, DirectSound, winmm, disk
+# and dummy drivers. No video, rendering, input devices, power, file-system
+# paths, locale or URL opening.
 echo "windows-deps: building SDL2 $sdl_version (about 1 min)"
 run sdl2-configure env CFLAGS="$sections $c_unwind" cmake -S "$sdl_dir" -B "$work/build-sdl2" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-  -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_EVENTS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+  -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
   -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=OFF -DSDL_LOCALE=OFF \
   -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_D3D=OFF \
   -DSDL_XINPUT=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
