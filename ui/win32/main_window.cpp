@@ -589,13 +589,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (handlers_.window_hover) handlers_.window_hover();
       return 0;
     case WM_WINDOWPOSCHANGED: {
-      // Shown, hidden, minimised or restored: animations run only on screen.
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+      // Perhaps shown, hidden, minimised or restored (a restore may change
+      // nothing but the state): animations run only on screen.
       const LRESULT answer = DefWindowProcW(hwnd_, message, wparam, lparam);
-      if (pos == nullptr || (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0 ||
-          (pos->flags & SWP_NOSIZE) == 0 || (pos->flags & SWP_NOMOVE) == 0) {
-        pictures_on_screen_changed();
-      }
+      pictures_on_screen_changed();
       return answer;
     }
     case WM_DPICHANGED: {
