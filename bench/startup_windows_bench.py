@@ -6,7 +6,8 @@ CPU over REST seconds at rest and resident memory at rest. The Windows
 process's figures are those of its own Wine process; the Wine server's CPU
 over the same seconds is given beside it (at rest the board is its only
 client: every key-state query of the hotkey poll is a request to it), Wine's
-explorer is left out.
+explorer is left out. The Windows board's rest is measured shown, then
+minimised, then (restored, F10) hidden.
 
 Usage: python3 bench/startup_windows_bench.py LINUX_BIN_DIR WINDOWS_EXE
 """
@@ -33,13 +34,39 @@ def wine_server_pid(env):
     return next(proc.pid for name, proc in env._procs if name == "wineserver")
 
 
+def rest_cpu(pids):
+    """Each process's share of a core over REST seconds."""
+    before, t0 = [bench.cpu_seconds(pid) for pid in pids], time.monotonic()
+    time.sleep(REST)
+    elapsed = time.monotonic() - t0
+    return tuple((bench.cpu_seconds(pid) - b) / elapsed for pid, b in zip(pids, before))
+
+
+def windows_off_screen(env, prog, server):
+    """The board's and the server's rest minimised, then hidden with F10 (the
+    window restored and active first: Wine sees keys only then)."""
+    window = prog.wait_window()
+    window.minimize()
+    time.sleep(2)
+    rests = [("minimised", rest_cpu((prog.pid, server)))]
+    env.x("xdotool", "windowactivate", "--sync", str(window.id), check=False)
+    time.sleep(2)
+    shown = len(bench.visible_window(env, prog.pid))
+    env.key_hold("F10", 0.1)
+    harness.wait_until(lambda: len(bench.visible_window(env, prog.pid)) < shown, 10,
+                       "the window hidden")
+    time.sleep(2)
+    rests.append(("hidden", rest_cpu((prog.pid, server))))
+    return rests
+
+
 def main():
     linux_exe = harness.program_path()
     windows_exe = os.path.abspath(sys.argv[2])
     with harness.Environment() as env:
         _, warm = bench.time_to_shown(env, exe=windows_exe)
         warm.stop()
-        figures = {}
+        figures, off_screen = {}, {}
         for name, exe in (("Linux", linux_exe), ("Windows (Wine)", windows_exe)):
             shown = []
             for _ in range(RUNS):
@@ -57,12 +84,18 @@ def main():
             server_cpu = (bench.cpu_seconds(server) - s0) / elapsed if server else None
             figures[name] = (os.path.getsize(exe), statistics.median(shown), cpu,
                              bench.resident_kib(prog.pid), server_cpu)
+            if server:
+                off_screen[name] = windows_off_screen(env, prog, server)
             prog.stop()
         for name, (size, shown, cpu, rss, server_cpu) in figures.items():
             server = "" if server_cpu is None else " (+ Wine server %.2f %%)" % (server_cpu * 100)
             print("%-15s file %.1f MiB, shown in %.0f ms (median of %d), CPU at rest %.2f %%%s, "
                   "resident %.1f MiB" % (name, size / 2**20, shown * 1000, RUNS, cpu * 100,
                                          server, rss / 1024))
+        for name, rests in off_screen.items():
+            print("%-15s at rest %s" % (name, ", ".join(
+                "%s %.2f %% (+ Wine server %.2f %%)" % (state, cpu * 100, server_cpu * 100)
+                for state, (cpu, server_cpu) in rests)))
         (ls, lt, lc, lr, _), (ws, wt, wc, wr, _) = figures.values()
         print("Windows / Linux: file %.2fx, start-up %.2fx, CPU %.2fx, memory %.2fx"
               % (ws / ls, wt / lt, wc / lc if lc else float("inf"), wr / lr))

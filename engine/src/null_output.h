@@ -5,12 +5,13 @@
 
 #include <memory>
 
+#include "block_size.h"
 #include "output.h"
 
 namespace sb::engine {
 
-// Frames pulled per block, as on the real outputs.
-inline constexpr int kOutputBlockFrames = 512;
+// Frames pulled per block, as a device pulls them when it opens.
+inline constexpr int kOutputBlockFrames = kFirstBlockFrames;
 
 std::unique_ptr<Output> start_null_output(int rate, Renderer& renderer);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "block_size.h"
 #include "null_output.h"
 
 namespace sb::engine {
@@ -31,32 +33,55 @@ std::chrono::milliseconds rest_after() {
   if (*end != '\0' || ms < 0) return kRestAfter;
   return std::chrono::milliseconds(ms);
 }
+// A fixed block size from SB_ENGINE_BLOCK_FRAMES (64 to 4096), for benches
+// that weigh latency against dropouts; 0 when unset: the device adapts.
+int fixed_block_frames() {
+  const char* text = std::getenv("SB_ENGINE_BLOCK_FRAMES");
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const long frames = std::strtol(text, &end, 10);
+  if (*end != '\0' || frames < 64 || frames > 4096) return 0;
+  return static_cast<int>(frames);
+}
+
 // How often an open device is checked for rest.
 constexpr auto kRestCheck = std::chrono::milliseconds(250);
 
-// The device on SDL's audio thread: pulls from the renderer and counts the
-// blocks that carried anything.
+// The device on SDL's audio thread: pulls from the renderer, counts the
+// blocks that carried anything and notes when a pull came too late.
 struct Feed {
   Renderer* renderer = nullptr;
+  int rate = 0;
   std::atomic<uint64_t> last_busy{0};
+  std::atomic<bool> fell_behind{false};
+  std::int64_t last_pull_ns = 0;  // SDL's audio thread only; 0 until its first pull
 };
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void SDLCALL pull(void* userdata, Uint8* stream, int length) {
   auto* feed = static_cast<Feed*>(userdata);
-  if (feed->renderer->render(reinterpret_cast<float*>(stream),
-                             length / static_cast<int>(2 * sizeof(float)))) {
+  const int frames = length / static_cast<int>(2 * sizeof(float));
+  const std::int64_t now = now_ns();
+  if (feed->last_pull_ns != 0 && fell_behind(now - feed->last_pull_ns, frames, feed->rate))
+    feed->fell_behind.store(true, std::memory_order_relaxed);
+  feed->last_pull_ns = now;
+  if (feed->renderer->render(reinterpret_cast<float*>(stream), frames)) {
     feed->last_busy.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
-SDL_AudioDeviceID open_device(const char* name, int rate, Feed& feed) {
+SDL_AudioDeviceID open_device(const char* name, int rate, int block_frames, Feed& feed) {
+  feed.last_pull_ns = 0;  // SDL's audio thread of this opening has not run yet
   SDL_AudioSpec want{};
   want.freq = rate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  // Small blocks keep play-to-sound short; SDL's default of 2048 frames
-  // delays a start by up to 46 ms.
-  want.samples = kOutputBlockFrames;
+  want.samples = static_cast<Uint16>(block_frames);
   want.callback = pull;
   want.userdata = &feed;
   SDL_AudioSpec have{};
@@ -76,8 +101,14 @@ SDL_AudioDeviceID open_device(const char* name, int rate, Feed& feed) {
 class SdlOutput final : public Output {
  public:
   SdlOutput(std::string name, int rate, Renderer& renderer, SdlDeviceHooks hooks)
-      : name_(std::move(name)), rate_(rate), rest_(rest_after()), hooks_(std::move(hooks)) {
+      : name_(std::move(name)),
+        rate_(rate),
+        rest_(rest_after()),
+        fixed_block_(fixed_block_frames()),
+        block_(fixed_block_ != 0 ? fixed_block_ : kFirstBlockFrames),
+        hooks_(std::move(hooks)) {
     feed_.renderer = &renderer;
+    feed_.rate = rate;
   }
   ~SdlOutput() override {
     {
@@ -92,7 +123,7 @@ class SdlOutput final : public Output {
 
   // Opens the device now, so that a failure shows in the caller's result.
   bool start() {
-    id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, feed_);
+    id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, block_, feed_);
     if (id_ == 0) return false;
     keeper_ = std::thread([this] { keep(); });
     return true;
@@ -119,9 +150,12 @@ class SdlOutput final : public Output {
         woken_ = false;
         lock.unlock();
         if (hooks_.before_reopen) hooks_.before_reopen();
+        // A device that fell behind while open opens with a larger block.
+        const bool behind = feed_.fell_behind.exchange(false, std::memory_order_relaxed);
+        if (fixed_block_ == 0) block_ = next_block_frames(block_, behind);
         // A device that fails to open again (unplugged) stays closed until
         // the next wake: nothing is heard, as when it fails while open.
-        id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, feed_);
+        id_ = open_device(name_.empty() ? nullptr : name_.c_str(), rate_, block_, feed_);
         lock.lock();
         quiet_since = clock::now();
         continue;
@@ -147,6 +181,8 @@ class SdlOutput final : public Output {
   std::string name_;  // empty: the system's default output
   int rate_;
   std::chrono::milliseconds rest_;
+  int fixed_block_;  // 0: the block adapts
+  int block_;        // frames per block of the next opening; the keeper's once it runs
   SdlDeviceHooks hooks_;
   Feed feed_;
   std::mutex mutex_;  // guards stopping_ and woken_; never held across SDL calls

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "block_size.h"
 #include "engine.h"
 #include "null_output.h"
 #include "engine_test_support.h"
@@ -192,6 +193,33 @@ TEST_F(EngineCore, OpenAndReleaseFollowTheirRules) {
   backend.fail_open = false;
   EXPECT_EQ(engine.init(1, 44100), 1);
   EXPECT_EQ(backend.opened_rate, 44100);
+}
+
+// The device's block: a pull later than the two blocks buffered ahead means
+// the stream ran dry; the next opening doubles the block, up to the largest.
+TEST(EngineBlockSize, GrowsOnlyAfterFallingBehindAndStopsAtTheLargest) {
+  constexpr std::int64_t ms = 1'000'000;
+  struct Case {
+    std::int64_t gap_ns;
+    int frames, rate;
+    bool behind;
+  };
+  for (const Case& c : {Case{6 * ms, 256, 44100, false},    // on time (5.8 ms)
+                        Case{11 * ms, 256, 44100, false},   // late, still within 11.6 ms
+                        Case{12 * ms, 256, 44100, true},    // past both blocks
+                        Case{23 * ms, 512, 44100, false},   // 23.2 ms buffered
+                        Case{24 * ms, 512, 44100, true},
+                        Case{10 * ms, 256, 48000, false},   // 10.7 ms at 48 kHz
+                        Case{11 * ms, 256, 48000, true}}) {
+    EXPECT_EQ(fell_behind(c.gap_ns, c.frames, c.rate), c.behind)
+        << c.gap_ns / ms << " ms after a pull of " << c.frames << " frames at " << c.rate;
+  }
+  EXPECT_EQ(next_block_frames(kFirstBlockFrames, false), kFirstBlockFrames);
+  int frames = kFirstBlockFrames;
+  std::vector<int> grown;
+  for (int i = 0; i < 4; ++i) grown.push_back(frames = next_block_frames(frames, true));
+  EXPECT_EQ(grown, (std::vector<int>{512, 1024, 1024, 1024}));
+  EXPECT_EQ(next_block_frames(1024, false), 1024);  // never smaller again
 }
 
 TEST(EngineDevices, NumberingFollowsTheBackendsListing) {

@@ -240,7 +240,7 @@ TEST(PictureBoxTest, UndecodableBytesLeaveTheBackground) {
   }
 }
 
-TEST(PictureBoxTest, GifKeepsPlaying) {
+TEST(PictureBoxTest, GifPlaysWhileShownOnly) {
   test::test_app();
   PictureBox box;
   box.resize(61, 16);
@@ -252,9 +252,15 @@ TEST(PictureBoxTest, GifKeepsPlaying) {
   probe.setDevice(&buffer);
   // The badge is an animation: the test below must have frames to see.
   ASSERT_GT(probe.frameCount(), 1) << "the embedded badge has a single frame";
+  EXPECT_FALSE(box.animating());  // not shown yet
+  box.show();
   EXPECT_TRUE(box.animating());
   const QImage first = box.current_frame();
   EXPECT_TRUE(QTest::qWaitFor([&] { return box.current_frame() != first; }, 5000));
+  box.hide();
+  EXPECT_FALSE(box.animating());
+  box.show();
+  EXPECT_TRUE(box.animating());
 }
 
 TEST(WrappedTextTest, KeptLayoutDrawsAsAFreshOneAfterEveryChange) {

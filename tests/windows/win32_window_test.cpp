@@ -1,7 +1,9 @@
 // The Win32 window's controls as the user meets them, on the private desktop
 // under Wine (run by test_win32_window.py): the slider's reports, the device
 // list's queued pick, the colour buttons' three looks, the pages' controls,
-// Enter and Space on a sound button, and the layout at another DPI.
+// Enter and Space on a sound button, the layout at another DPI, and what the
+// decorations repaint (the chat badge's frames and the banner's moves only
+// on screen).
 // Input is sent to the controls as the messages the system would send them.
 #include <windows.h>
 #include <commctrl.h>
@@ -18,6 +20,8 @@
 #include "ui/win32/dpi.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/widgets/device_list.h"
+#include "ui/win32/widgets/picture_box.h"
+#include "ui/win32/widgets/transparent_label.h"
 
 namespace sb {
 namespace {
@@ -49,6 +53,16 @@ class Win32Window : public ::testing::Test {
   void pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) window->process_message(msg);
+  }
+  // Pumps until `done` holds, for at most 5 s; whether it came to hold.
+  bool pump_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      pump();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
   }
   // A message as if the system had queued it for `hwnd`, through the loop.
   void input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam = 0) {
@@ -356,6 +370,81 @@ TEST_F(Win32Window, LaysTheTableOutAtTheMonitorsDpiAndBack) {
   expect_laid_out_at(*window, 96);
   const Picture caption_back = draw(hwnd_of("超级按钮1"));
   EXPECT_EQ(caption_back.pixels, caption_96.pixels) << "back at 96 dpi: the same pixels";
+}
+
+// How often a window painted itself (WM_PAINT reaching its procedure).
+LRESULT CALLBACK count_paints(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                              DWORD_PTR counter) {
+  if (message == WM_PAINT) ++*reinterpret_cast<int*>(counter);
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+// Ways the window goes off screen, and whether the test sees it come back:
+// under Wine a minimised window is restored once the window manager has
+// iconified and mapped it again, which may come after the test has ended.
+struct OffScreen {
+  const char* name;
+  int hide, show;
+  bool back_seen;
+};
+constexpr OffScreen kOffScreen[] = {{"hidden", SW_HIDE, SW_SHOW, true},
+                                    {"minimised", SW_MINIMIZE, SW_RESTORE, false}};
+
+TEST_F(Win32Window, ChatBadgeFramesStepOnlyWhileTheWindowIsOnScreen) {
+  PictureBox* badge = window->picture_box("图片框8");
+  ASSERT_NE(badge, nullptr);
+  UpdateWindow(window->hwnd());
+  ASSERT_TRUE(badge->animating());
+  EXPECT_TRUE(badge->frame_clock_running()) << "shown";
+  for (const OffScreen& off : kOffScreen) {
+    ShowWindow(window->hwnd(), off.hide);
+    pump();
+    EXPECT_FALSE(badge->frame_clock_running()) << off.name;
+    ShowWindow(window->hwnd(), off.show);
+    if (off.back_seen) {
+      EXPECT_TRUE(pump_until([&] { return badge->frame_clock_running(); }))
+          << "back from " << off.name;
+    }
+  }
+}
+
+TEST_F(Win32Window, BannerMoveRepaintsTheLabelAloneAndNothingOffScreen) {
+  FormControl* label = window->control("透明标签3");
+  HWND frame = hwnd_of("外形框1");
+  ASSERT_NE(label, nullptr);
+  SetWindowTextW(label->hwnd, L" first\r\n second");
+  UpdateWindow(window->hwnd());
+  pump();
+  int label_paints = 0, frame_paints = 0;
+  SetWindowSubclass(label->hwnd, count_paints, 1, reinterpret_cast<DWORD_PTR>(&label_paints));
+  SetWindowSubclass(frame, count_paints, 1, reinterpret_cast<DWORD_PTR>(&frame_paints));
+  const LONG top = label->place.top;
+
+  // Upward from the rest position: the frame beneath is uncovered nowhere.
+  nudge_window(label->hwnd, -1);
+  pump();
+  EXPECT_EQ(label->place.top, top - 1);
+  EXPECT_EQ(rect_in_parent(label->hwnd).top, top - 1);
+  EXPECT_EQ(label_paints, 1);
+  EXPECT_EQ(frame_paints, 0) << "the frame is not repainted for a move of its label";
+
+  for (const OffScreen& off : kOffScreen) {
+    ShowWindow(window->hwnd(), off.hide);
+    pump();
+    label_paints = frame_paints = 0;
+    const LONG before = label->place.top;
+    nudge_window(label->hwnd, +1);
+    pump();
+    EXPECT_EQ(label->place.top, before + 1) << off.name << ": the label still moves";
+    EXPECT_EQ(rect_in_parent(label->hwnd).top, before + 1) << off.name;
+    EXPECT_EQ(label_paints + frame_paints, 0) << off.name;
+    ShowWindow(window->hwnd(), off.show);
+    if (off.back_seen) {
+      EXPECT_TRUE(pump_until([&] { return label_paints > 0; })) << "back from " << off.name;
+    }
+  }
+  RemoveWindowSubclass(label->hwnd, count_paints, 1);
+  RemoveWindowSubclass(frame, count_paints, 1);
 }
 
 }  // namespace

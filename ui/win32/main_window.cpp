@@ -360,13 +360,13 @@ void MainWindow::size_client() {
   }
 }
 
-void MainWindow::set_place(FormControl& control, const RECT& place) {
+void MainWindow::set_place(FormControl& control, const RECT& place, bool redraw) {
   if (EqualRect(&control.place, &place)) return;
   control.place = place;
   const RECT r = scale_rect_to_dpi(place.left, place.top, place.right - place.left,
                                    place.bottom - place.top, dpi_);
   SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS | (redraw ? 0 : SWP_NOREDRAW));
 }
 
 void MainWindow::apply_dpi(int dpi) {
@@ -388,6 +388,13 @@ void MainWindow::show_page(int page) {
     if (c->row->page < 0 || c->hwnd == nullptr) continue;
     const bool show = c->row->page == page && (c->row->flags & kHidden) == 0;
     ShowWindow(c->hwnd, show ? SW_SHOWNA : SW_HIDE);
+  }
+  pictures_on_screen_changed();
+}
+
+void MainWindow::pictures_on_screen_changed() {
+  for (auto& c : controls_) {
+    if (c->picture != nullptr) c->picture->on_screen_changed();
   }
 }
 
@@ -581,6 +588,13 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
       if (handlers_.window_hover) handlers_.window_hover();
       return 0;
+    case WM_WINDOWPOSCHANGED: {
+      // Perhaps shown, hidden, minimised or restored (a restore may change
+      // nothing but the state): animations run only on screen.
+      const LRESULT answer = DefWindowProcW(hwnd_, message, wparam, lparam);
+      pictures_on_screen_changed();
+      return answer;
+    }
     case WM_DPICHANGED: {
       // Moved to a monitor of another DPI: the system's suggested place,
       // the table's size at the new DPI.

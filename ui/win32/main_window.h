@@ -78,8 +78,9 @@ class MainWindow {
   int dpi() const { return dpi_; }
   // A table value (96 dpi) in this window's pixels.
   int scaled(int value) const;
-  // Moves and sizes a control to `place` (at 96 dpi, in its parent).
-  void set_place(FormControl& control, const RECT& place);
+  // Moves and sizes a control to `place` (at 96 dpi, in its parent);
+  // without `redraw` nothing is invalidated (the window is not on screen).
+  void set_place(FormControl& control, const RECT& place, bool redraw = true);
   // Lays the window and every control out at `dpi`: sizes, places, fonts.
   void apply_dpi(int dpi);
   // The control named utf8_name (e.g. "图片框4"), or nullptr.
@@ -132,6 +133,8 @@ class MainWindow {
   void size_client();
   void clicked(FormControl& control);
   void show_page(int page);
+  // Tells the picture boxes that they may have come on or gone off screen.
+  void pictures_on_screen_changed();
 
   FormHandlers handlers_;
   HWND hwnd_ = nullptr;

@@ -103,6 +103,7 @@ void PictureBox::set_picture(QByteArray bytes) {
         update();
       });
       d_->movie->start();
+      if (!isVisible()) d_->movie->setPaused(true);
       break;
     }
     case PictureFormat::unknown: break;
@@ -127,6 +128,16 @@ QImage PictureBox::current_frame() const {
 }
 
 bool PictureBox::animating() const { return d_->movie && d_->movie->state() == QMovie::Running; }
+
+// Shown and hidden also when the window is minimised and restored, or its
+// page is left and chosen again.
+void PictureBox::showEvent(QShowEvent*) {
+  if (d_->movie) d_->movie->setPaused(false);
+}
+
+void PictureBox::hideEvent(QHideEvent*) {
+  if (d_->movie) d_->movie->setPaused(true);
+}
 
 void PictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);

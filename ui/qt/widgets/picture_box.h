@@ -35,7 +35,8 @@ class PictureBox : public QWidget {
   // or a null image when the bytes did not decode (or no picture was set).
   // For tests and for anyone who must know.
   QImage current_frame() const;
-  // True while an animated picture is running.
+  // True while an animated picture is running: only while the box is shown
+  // (an animation out of sight would wake the program for nothing).
   bool animating() const;
 
  signals:
@@ -49,6 +50,8 @@ class PictureBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   struct Impl;

@@ -57,12 +57,12 @@ const wchar_t* PictureBox::window_class() {
 PictureBox::PictureBox(HWND hwnd, COLORREF background) : hwnd_(hwnd), background_(background) {}
 
 PictureBox::~PictureBox() {
-  KillTimer(hwnd_, kFrameTimer);
+  stop_clock();
   drop_rendering();
 }
 
 void PictureBox::set_picture(std::span<const unsigned char> bytes) {
-  KillTimer(hwnd_, kFrameTimer);
+  stop_clock();
   animation_.reset();
   frame_ = 0;
   bytes_ = bytes;
@@ -73,8 +73,8 @@ void PictureBox::set_picture(std::span<const unsigned char> bytes) {
 bool PictureBox::animating() const { return animation_ != nullptr; }
 
 void PictureBox::drop_rendering() {
-  if (rendering_ != nullptr) DeleteObject(rendering_);
-  rendering_ = nullptr;
+  for (HBITMAP bitmap : renderings_) DeleteObject(bitmap);
+  renderings_.clear();
   rendered_width_ = rendered_height_ = 0;
 }
 
@@ -95,32 +95,40 @@ void PictureBox::raise() {
 
 void PictureBox::render(int width, int height) {
   drop_rendering();
-  HDC screen = GetDC(hwnd_);
-  rendering_ = CreateCompatibleBitmap(screen, width, height);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(hwnd_, screen);
-  HGDIOBJ old = SelectObject(dc, rendering_);
-  RECT all{0, 0, width, height};
-  HBRUSH fill = CreateSolidBrush(background_);
-  FillRect(dc, &all, fill);
-  DeleteObject(fill);
-
   std::unique_ptr<DecodedPicture> decoded;
   DecodedPicture* picture = animation_.get();
   if (picture == nullptr && !bytes_.empty()) {
     decoded = DecodedPicture::decode(bytes_);
     picture = decoded.get();
   }
-  if (picture != nullptr) picture->draw_stretched(dc, width, height);
-  SelectObject(dc, old);
+  const int frames = picture != nullptr ? picture->frame_count() : 1;
+
+  HDC screen = GetDC(hwnd_);
+  HDC dc = CreateCompatibleDC(screen);
+  HBRUSH fill = CreateSolidBrush(background_);
+  const RECT all{0, 0, width, height};
+  for (int i = 0; i < frames; ++i) {
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    FillRect(dc, &all, fill);
+    if (picture != nullptr) {
+      if (frames > 1) picture->select_frame(i);
+      picture->draw_stretched(dc, width, height);
+    }
+    SelectObject(dc, old);
+    renderings_.push_back(bitmap);
+  }
+  DeleteObject(fill);
   DeleteDC(dc);
+  ReleaseDC(hwnd_, screen);
   rendered_width_ = width;
   rendered_height_ = height;
 
-  // An animated picture stays decoded and starts its frame clock.
-  if (decoded != nullptr && decoded->frame_count() > 1) {
+  // An animated picture stays decoded (for a rendering at another size)
+  // and starts its frame clock.
+  if (decoded != nullptr && frames > 1) {
     animation_ = std::move(decoded);
-    SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(animation_->frame_delay(0).count()), nullptr);
+    start_clock();
   }
 }
 
@@ -129,28 +137,48 @@ void PictureBox::paint(HDC dc) {
   GetClientRect(hwnd_, &client);
   const int width = client.right, height = client.bottom;
   if (width <= 0 || height <= 0) return;
-  if (rendering_ == nullptr || width != rendered_width_ || height != rendered_height_) {
+  if (renderings_.empty() || width != rendered_width_ || height != rendered_height_) {
     render(width, height);
   }
+  const size_t frame = static_cast<size_t>(frame_) < renderings_.size() ? frame_ : 0;
   HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, rendering_);
+  HGDIOBJ old = SelectObject(source, renderings_[frame]);
   BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
 }
 
+bool PictureBox::on_screen() const {
+  // Visible with all its ancestors, and the window not minimised.
+  return IsWindowVisible(hwnd_) != FALSE && IsIconic(GetAncestor(hwnd_, GA_ROOT)) == FALSE;
+}
+
+void PictureBox::start_clock() {
+  if (animation_ == nullptr || !on_screen()) return;
+  clock_running_ =
+      SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(animation_->frame_delay(frame_).count()),
+               nullptr) != 0;
+}
+
+void PictureBox::stop_clock() {
+  if (clock_running_) KillTimer(hwnd_, kFrameTimer);
+  clock_running_ = false;
+}
+
+void PictureBox::on_screen_changed() {
+  if (animation_ == nullptr) return;
+  if (!on_screen()) stop_clock();
+  else if (!clock_running_) start_clock();
+}
+
 void PictureBox::next_frame() {
-  if (animation_ == nullptr) {
-    KillTimer(hwnd_, kFrameTimer);
+  if (animation_ == nullptr || !on_screen()) {
+    stop_clock();
     return;
   }
   frame_ = (frame_ + 1) % animation_->frame_count();
-  animation_->select_frame(frame_);
-  const int width = rendered_width_, height = rendered_height_;
-  drop_rendering();
-  if (width > 0 && height > 0) render(width, height);
   InvalidateRect(hwnd_, nullptr, FALSE);
-  SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(animation_->frame_delay(frame_).count()), nullptr);
+  start_clock();
 }
 
 }  // namespace sb

@@ -65,18 +65,22 @@ void paint_label(HWND hwnd, HDC dc, const FormControl& control) {
 
   RECT client;
   GetClientRect(hwnd, &client);
+  // Only the part to paint (a banner move asks for a few rows).
+  RECT box;
+  if (GetClipBox(dc, &box) == NULLREGION || !IntersectRect(&box, &box, &client)) return;
+  const int width = box.right - box.left, height = box.bottom - box.top;
   HDC buffer = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
   HGDIOBJ old_bitmap = SelectObject(buffer, bitmap);
 
   // The parent beneath, in the label's coordinates.
   HWND parent = GetParent(hwnd);
   POINT origin{0, 0};
   MapWindowPoints(hwnd, parent, &origin, 1);
-  SetViewportOrgEx(buffer, -origin.x, -origin.y, nullptr);
+  SetViewportOrgEx(buffer, -origin.x - box.left, -origin.y - box.top, nullptr);
   SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(buffer),
                PRF_CLIENT | PRF_ERASEBKGND);
-  SetViewportOrgEx(buffer, 0, 0, nullptr);
+  SetViewportOrgEx(buffer, -box.left, -box.top, nullptr);
 
   HGDIOBJ old_font = SelectObject(buffer, control.font);
   SetBkMode(buffer, TRANSPARENT);
@@ -92,7 +96,8 @@ void paint_label(HWND hwnd, HDC dc, const FormControl& control) {
   }
   SelectObject(buffer, old_font);
 
-  BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
+  SetViewportOrgEx(buffer, 0, 0, nullptr);
+  BitBlt(dc, box.left, box.top, width, height, buffer, 0, 0, SRCCOPY);
   SelectObject(buffer, old_bitmap);
   DeleteObject(bitmap);
   DeleteDC(buffer);
@@ -142,9 +147,15 @@ void nudge_window(HWND hwnd, int dy) {
   // Moved at 96 dpi and placed at the window's: no rounding piles up.
   RECT place = control->place;
   OffsetRect(&place, 0, dy);
-  window->set_place(*control, place);
-  // The label draws the parent beneath it: the whole of both is redrawn.
-  RedrawWindow(GetParent(hwnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // The move invalidates the label where it now shows and the part of the
+  // parent it uncovered, nothing else; the message loop paints them (the
+  // label only the part asked for). Its pixels are not copied along: under
+  // Wine the copy ignores the frame's clipping and smears the text over
+  // the window. While the window is hidden or minimised the label moves
+  // and nothing is invalidated: the window is painted whole when it comes
+  // back.
+  const bool on_screen = IsWindowVisible(hwnd) != FALSE && IsIconic(window->hwnd()) == FALSE;
+  window->set_place(*control, place, on_screen);
 }
 
 }  // namespace sb
