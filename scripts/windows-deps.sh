@@ -29,8 +29,16 @@ arch=${SB_MINGW_ARCH:-i686}
 case $arch in
   i686) cache_name=qinglan-mingw-i686 mpg123_cpu=x86
     # The C parts of libmpg123 take the toolchain file's floating-point flags.
-    mpg123_cflags="CFLAGS='-O2 -msse2 -mfpmath=sse -mstackrealign'" ;;
-  x86_64) cache_name=qinglan-mingw mpg123_cpu=x86-64 mpg123_cflags= ;;
+    mpg123_cflags='-O2 -msse2 -mfpmath=sse -mstackrealign'
+    # 32-bit x86 code unwinds C++ exceptions by .eh_frame tables, and the
+    # linker keeps every function such a table names, so --gc-sections would
+    # drop nothing. The C libraries (SDL2, libmpg123, libsyn123) get no
+    # tables: no exception passes through them (the engine's callbacks from
+    # SDL and libmpg123 throw nothing), and their debug information still
+    # has the frames for a debugger. 64-bit Windows needs the tables of every
+    # function to walk a stack at all, so that build keeps them.
+    c_unwind='-fno-asynchronous-unwind-tables -fno-unwind-tables' ;;
+  x86_64) cache_name=qinglan-mingw mpg123_cpu=x86-64 mpg123_cflags='-g -O2' c_unwind= ;;
   *) fail "SB_MINGW_ARCH must be i686 or x86_64, not '$arch'" ;;
 esac
 toolchain=$root/cmake/mingw-w64-$arch.cmake
@@ -58,7 +66,7 @@ done
 
 # The recipe: what the build depends on besides the fetched sources. Raise
 # RECIPE when a build option below changes, so that the next run rebuilds.
-RECIPE=3
+RECIPE=5
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
 recipe=$( { echo "$RECIPE"; cat "$toolchain" "$root/cmake/mingw-w64-common.cmake"; $triplet-g++-posix --version | head -n1;
             echo "googletest $gtest_version"; } | sha256sum | cut -c1-16)
@@ -152,19 +160,39 @@ rwops=$sdl_dir/src/file/SDL_rwops.c
 grep -q '(w_right) ? 0 : FILE_SHARE_READ' "$rwops" ||
   fail "patch-sdl2: the file-sharing line of $rwops was not found (SDL changed?)"
 sed -i 's/(w_right) ? 0 : FILE_SHARE_READ/FILE_SHARE_READ/' "$rwops"
+# The engine DLL links SDL statically and calls a handful of its audio
+# functions: without the dynamic-API table (which names every function of
+# every subsystem) the linker keeps only what those calls reach. SDL lets a
+# build turn the table off only by editing this header.
+dynapi=$sdl_dir/src/dynapi/SDL_dynapi.h
+grep -qx '#define SDL_DYNAMIC_API 1' "$dynapi" ||
+  fail "patch-sdl2: the SDL_DYNAMIC_API default of $dynapi was not found (SDL changed?)"
+sed -i 's/^#define SDL_DYNAMIC_API 1$/#define SDL_DYNAMIC_API 0/' "$dynapi"
 unpack mpg123
 mpg_dir=$dir mpg_version=$version
 unpack benchmark
 bench_dir=$dir bench_version=$version
 
+# Every function and datum in a section of its own, so that a link with
+# --gc-sections (the engine DLL, the program, the tests) keeps only what is
+# reached. CMake adds CFLAGS and CXXFLAGS to the toolchain file's own flags.
+sections='-ffunction-sections -fdata-sections'
+
 # --- SDL2 ----------------------------------------------------------------------
-# All of SDL: a static SDL still carries its dynamic-API table, which names
-# the Windows video functions, so the subsystems can't be left out.
+# The audio subsystem and what it stands on (threads, timers, atomics, CPU
+# features, events, which SDL starts with audio, loading dsound.dll and
+# friends, files for the disk driver); the WASAPI, DirectSound, winmm, disk
+# and dummy drivers. No video, rendering, input devices, power, file-system
+# paths, locale or URL opening.
 echo "windows-deps: building SDL2 $sdl_version (about 1 min)"
-run sdl2-configure cmake -S "$sdl_dir" -B "$work/build-sdl2" -G Ninja \
+run sdl2-configure env CFLAGS="$sections $c_unwind" cmake -S "$sdl_dir" -B "$work/build-sdl2" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+  -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+  -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=OFF -DSDL_LOCALE=OFF \
+  -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_D3D=OFF \
+  -DSDL_XINPUT=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
 run sdl2-build cmake --build "$work/build-sdl2" -j"$jobs"
 run sdl2-install env DESTDIR="$stage" cmake --install "$work/build-sdl2"
 
@@ -176,7 +204,7 @@ echo "windows-deps: building libmpg123 and libsyn123 $mpg_version"
 mpg_build=$work/build-mpg123
 mkdir -p "$mpg_build"
 run mpg123-configure sh -c "cd '$mpg_build' && '$mpg_dir/configure' \
-  --host=$triplet CC=$triplet-gcc-posix $mpg123_cflags --prefix='$prefix' \
+  --host=$triplet CC=$triplet-gcc-posix CFLAGS='$mpg123_cflags $sections $c_unwind' --prefix='$prefix' \
   --enable-static --disable-shared --with-cpu=$mpg123_cpu \
   --with-audio=win32 --with-default-audio=win32 --disable-modules"
 run mpg123-build make -C "$mpg_build" -j"$jobs" \
@@ -192,7 +220,7 @@ run mpg123-install sh -c "set -e
 
 # --- GoogleTest and GMock, from Debian's own sources ------------------------
 echo "windows-deps: building GoogleTest $gtest_version"
-run googletest-configure cmake -S /usr/src/googletest -B "$work/build-googletest" -G Ninja \
+run googletest-configure env CFLAGS="$sections" CXXFLAGS="$sections" cmake -S /usr/src/googletest -B "$work/build-googletest" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON
 run googletest-build cmake --build "$work/build-googletest" -j"$jobs"
@@ -204,7 +232,7 @@ upstream_version() { local v=${1#*:}; echo "${v%-*}"; }
 
 # --- Google Benchmark --------------------------------------------------------
 echo "windows-deps: building Google Benchmark $bench_version"
-run benchmark-configure cmake -S "$bench_dir" -B "$work/build-benchmark" -G Ninja \
+run benchmark-configure env CFLAGS="$sections" CXXFLAGS="$sections" cmake -S "$bench_dir" -B "$work/build-benchmark" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
