@@ -16,8 +16,10 @@ inline constexpr int kLargestBlockFrames = 1024;  // SDL's pulse driver holds on
 // True when the gap between two pulls of `frames` frames at `rate` was long
 // enough for the buffered audio (this block and the one the sound server
 // holds) to run out.
+// (A gap of any length compares without overflow: a machine may sleep while
+// the device is open.)
 inline bool fell_behind(std::int64_t gap_ns, int frames, int rate) {
-  return gap_ns * rate > std::int64_t{2} * frames * 1'000'000'000;
+  return gap_ns > std::int64_t{2} * frames * 1'000'000'000 / rate;
 }
 
 // The block for the next opening: doubled, up to the largest, after falling

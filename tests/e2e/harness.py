@@ -619,6 +619,17 @@ class Environment:
     def key_up(self, key):
         self._x.key_event(key, False)
 
+    def hold_until(self, key, effect, gap=0.3):
+        """Holds `key` until `effect()` returns, and returns its result; then
+        leaves the key up for `gap` s, so that a poll sees it up before the
+        next press."""
+        self.key_down(key)
+        try:
+            return effect()
+        finally:
+            self.key_up(key)
+            time.sleep(gap)
+
     def key_hold(self, key, seconds=0.05, modifiers=()):
         """Holds a key (with modifiers held around it) for `seconds`. Keyboard
         polling sees a key only if it stays down across a poll: hold >= 20 ms."""

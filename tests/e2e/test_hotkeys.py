@@ -88,23 +88,14 @@ class HotkeysTest(harness.E2ETestCase):
         far = {b: round(distance(got, ref), 2) for b, ref in self.refs.items()}
         self.assertEqual(min(far, key=far.get), button, "distances by button: %s" % far)
 
-    def hold_until(self, key, effect):
-        """Holds `key` until `effect()` returns, and returns its result."""
-        self.env.key_down(key)
-        try:
-            return effect()
-        finally:
-            self.env.key_up(key)
-            time.sleep(GAP)
-
     def press_and_hear(self, key):
         t = self.rec.now()
-        return self.hold_until(key, lambda: self.rec.wait_sound(after=t, timeout=10))
+        return self.env.hold_until(key, lambda: self.rec.wait_sound(after=t, timeout=10))
 
     def stop_and_wait_quiet(self):
         # Longer than any pause inside a clip (F6's has one of 0.84 s).
         t = self.rec.now()
-        return self.hold_until(
+        return self.env.hold_until(
             "F4", lambda: self.rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10))
 
     def test_clips_are_told_apart(self):
@@ -170,10 +161,10 @@ class HotkeysTest(harness.E2ETestCase):
         time.sleep(GAP)
 
     def test_f10_hides_and_shows_the_window_and_keys_work_while_hidden(self):
-        self.hold_until("F10", self.win.wait_hidden)
+        self.env.hold_until("F10", self.win.wait_hidden)
         onset = self.press_and_hear("F5")
         self.assert_clip(onset, 1)
-        self.hold_until("F10", self.win.wait_viewable)
+        self.env.hold_until("F10", self.win.wait_viewable)
 
     def test_keys_act_while_another_application_has_the_focus_and_still_reach_it(self):
         log = os.path.join(self.env.root, "logs", "xev-keys.txt")

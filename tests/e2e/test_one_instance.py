@@ -5,31 +5,20 @@ plays one clip, from one process only."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-GAP = 0.3  # a released key stays up across polls before the next press
 
 
 class OneInstanceTest(harness.E2ETestCase):
-
-    def hold_until(self, key, effect):
-        """Holds `key` until `effect()` returns (polling sees held keys only)."""
-        self.env.key_down(key)
-        try:
-            return effect()
-        finally:
-            self.env.key_up(key)
-            time.sleep(GAP)
 
     def test_second_start_shows_the_hidden_first_and_ends_with_0(self):
         with self.env.record() as rec:
             first = self.start_program()
             win = first.wait_window()
             win.wait_viewable()
-            self.hold_until("F10", win.wait_hidden)
+            self.env.hold_until("F10", win.wait_hidden)
 
             # The same program again, as a second double-click starts it.
             second = self.start_program(first.path, copy=False)
@@ -38,7 +27,7 @@ class OneInstanceTest(harness.E2ETestCase):
             self.assertTrue(first.running(), first.stderr())
 
             t = rec.now()
-            onset = self.hold_until("F5", lambda: rec.wait_sound(after=t, timeout=10))
+            onset = self.env.hold_until("F5", lambda: rec.wait_sound(after=t, timeout=10))
             players = {s.get("pid") for s in self.env.sink_inputs()
                        if s.get("pid") in (first.pid, second.pid)}
             self.assertEqual(players, {first.pid}, "who plays to the sink")
