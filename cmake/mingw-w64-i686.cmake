@@ -19,7 +19,13 @@ set(SB_MINGW_CACHE_NAME qinglan-mingw-i686)
 # keeps the stack 4-byte aligned for a 32-bit program, so a function that
 # spills an SSE register realigns it itself: threads and callbacks started by
 # the system enter our code on such a stack.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+#
+# No identical-code folding: GCC 12 for this target folds functions of equal
+# bodies without regard to their calling convention, so an empty lambda's
+# invoker (the caller clears the stack) became an alias of an empty member
+# function that clears its argument itself (thiscall): each call then moved
+# the stack by 4 bytes and the caller went on with clobbered registers.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -fno-ipa-icf")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -fno-ipa-icf")
 
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
