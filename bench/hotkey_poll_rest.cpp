@@ -1,8 +1,10 @@
 // hotkey_poll_rest.exe [MODE]: a window with the board's hotkey table (the
 // eight bindings) polled every 10 ms, and nothing else, for measuring what
 // the poll costs at rest under Wine (bench/hotkey_poll_rest_bench.py).
-//   (none)  the registry's own sampler: the codes the table reads
-//   all     the sampler told to ask every code 1..255 (the poll as it was)
+//   (none)  the codes the table reads, asked by the tick every 10 ms
+//   all     the same told to ask every code 1..255 (the poll as it was)
+//   watched the board's sampler: a watcher thread asks the table's codes and
+//           wakes the tick, which rests while every key is up
 //   timer   no registry: a bare 10 ms timer of the same kind
 // Ends when its window is closed.
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include "hotkeys/detached_thread_starter.h"
 #include "hotkeys/hotkey_registry.h"
 #include "hotkeys/win32/async_key_sampler.h"
+#include "hotkeys/win32/watched_key_sampler.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 
 namespace {
@@ -41,7 +44,10 @@ int main(int argc, char** argv) {
                          window_class.hInstance, nullptr))
     return 3;
 
-  sb::AsyncKeySampler sampler;
+  sb::AsyncKeySampler ticking;
+  sb::WatchedKeySampler watched;
+  const bool watching = std::strcmp(mode, "watched") == 0;
+  sb::KeyboardSampler& sampler = watching ? static_cast<sb::KeyboardSampler&>(watched) : ticking;
   sb::Win32TimerStarter timer;
   sb::DetachedThreadStarter threads;
   sb::HotkeyRegistry registry(sampler, timer, threads);

@@ -2,14 +2,14 @@
 
 #include "hotkeys/detached_thread_starter.h"
 #include "hotkeys/hotkey_reach.h"
-#include "hotkeys/win32/async_key_sampler.h"
+#include "hotkeys/win32/watched_key_sampler.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 
 namespace sb {
 namespace {
 
 struct ProcessHotkeys {
-  AsyncKeySampler sampler;
+  WatchedKeySampler sampler;  // lets the tick rest while no key is down
   Win32TimerStarter timer;
   DetachedThreadStarter threads;
   HotkeyRegistry registry{sampler, timer, threads};

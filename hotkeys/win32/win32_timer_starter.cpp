@@ -35,19 +35,43 @@ void CALLBACK on_timer(HWND, UINT, UINT_PTR id, DWORD) {
 bool Win32TimerStarter::start(int period_ms, std::function<void()> on_tick) {
   if (period_ms <= 0 || !on_tick) return false;
   if (!resolution_raised_) resolution_raised_ = ::timeBeginPeriod(1) == TIMERR_NOERROR;
-  auto tick = std::make_shared<std::function<void()>>(std::move(on_tick));
+  return make(Timer{static_cast<UINT>(period_ms),
+                    std::make_shared<std::function<void()>>(std::move(on_tick))});
+}
+
+bool Win32TimerStarter::make(Timer timer) {
   std::lock_guard lock(g_mutex);  // the new id is in the table before its first tick
-  const UINT_PTR id = ::SetTimer(nullptr, kEventId, static_cast<UINT>(period_ms), on_timer);
+  const UINT_PTR id = ::SetTimer(nullptr, kEventId, timer.period_ms, on_timer);
   if (id == 0) return false;
-  ticks()[id] = tick;
-  timers_[id] = std::move(tick);
+  ticks()[id] = timer.tick;
+  timers_[id] = std::move(timer);
   return true;
+}
+
+bool Win32TimerStarter::pause() {
+  std::lock_guard lock(g_mutex);
+  for (auto& [id, timer] : timers_) {
+    ::KillTimer(nullptr, id);
+    ticks().erase(id);
+    paused_.push_back(std::move(timer));
+  }
+  timers_.clear();
+  return true;
+}
+
+void Win32TimerStarter::resume() {
+  std::vector<Timer> waiting;
+  waiting.swap(paused_);
+  for (Timer& timer : waiting) {
+    // A timer the system refuses now stays paused, to be tried at the next resume.
+    if (!make(timer)) paused_.push_back(std::move(timer));
+  }
 }
 
 Win32TimerStarter::~Win32TimerStarter() {
   {
     std::lock_guard lock(g_mutex);
-    for (const auto& [id, tick] : timers_) {
+    for (const auto& [id, timer] : timers_) {
       ::KillTimer(nullptr, id);
       ticks().erase(id);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // TimerStarter on Win32: SetTimer with no window, so the ticks are delivered
-// by the calling thread's message loop (the UI thread's). While any timer of
+// by the calling thread's message loop (the UI thread's), modal loops (a
+// dragged window, a menu, a message box) included. While any timer of
 // this starter exists the system timer resolution is raised to 1 ms
 // (timeBeginPeriod): the default 15.6 ms tick would stretch a 10 ms period
 // to 15.6 ms and let short presses slip between two samples.
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "hotkeys/timer_starter.h"
 
@@ -25,12 +27,24 @@ class Win32TimerStarter final : public TimerStarter {
 
   // On the thread whose message loop is to run the ticks.
   bool start(int period_ms, std::function<void()> on_tick) override;
+  // Kills the timers; resume() makes them again, each with its period.
+  bool pause() override;
+  void resume() override;
 
-  // The ids of the timers started so far (for inspection).
-  std::size_t timer_count() const { return timers_.size(); }
+  // The timers started so far, paused or not (for inspection).
+  std::size_t timer_count() const { return timers_.size() + paused_.size(); }
 
  private:
-  std::map<UINT_PTR, std::shared_ptr<std::function<void()>>> timers_;
+  struct Timer {
+    UINT period_ms;
+    std::shared_ptr<std::function<void()>> tick;
+  };
+  // Sets the system timer and enters it in the tables; false when refused.
+  bool make(Timer timer);
+
+  // By id; a paused timer has none and waits in paused_.
+  std::map<UINT_PTR, Timer> timers_;
+  std::vector<Timer> paused_;
   bool resolution_raised_ = false;
 };
 

@@ -1,11 +1,13 @@
 // The Win32 backends of the hotkey registry: the windowless SetTimer timer
-// ticking through this thread's message loop, and the GetAsyncKeyState
-// snapshot of the codes the registry reads, with a recording query and with
-// keys injected with SendInput.
+// ticking through this thread's message loop (and pausing), the
+// GetAsyncKeyState snapshot of the codes the registry reads, with a
+// recording query and with keys injected with SendInput, and the watcher
+// that lets the registry's tick rest while no key is down.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "hotkeys/hotkey_registry.h"
 #include "hotkeys/virtual_keys.h"
 #include "hotkeys/win32/async_key_sampler.h"
+#include "hotkeys/win32/watched_key_sampler.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 #include "tests/support/fake_thread_starter.h"
 
@@ -73,6 +76,21 @@ TEST(HotkeyWin32Timer, EachTimerKeepsItsOwnPeriod) {
   ASSERT_TRUE(pump_until([&] { return slow >= 8; }, std::chrono::seconds(30)));
   EXPECT_GE(fast, 2 * slow) << fast << " ticks of 10 ms against " << slow << " of 60 ms";
   EXPECT_LE(fast, 8 * slow) << fast << " ticks of 10 ms against " << slow << " of 60 ms";
+}
+
+TEST(HotkeyWin32Timer, APausedTimerTicksAgainOnlyAfterResume) {
+  Win32TimerStarter timer;
+  int ticks = 0;
+  ASSERT_TRUE(timer.start(10, [&] { ++ticks; }));
+  ASSERT_TRUE(pump_until([&] { return ticks >= 3; }));
+  ASSERT_TRUE(timer.pause());
+  const int paused_at = ticks;
+  // Ten periods of the loop running: none of them ticks.
+  pump_until([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(ticks, paused_at);
+  EXPECT_EQ(timer.timer_count(), 1u);
+  timer.resume();
+  EXPECT_TRUE(pump_until([&] { return ticks >= paused_at + 3; }));
 }
 
 // A key-state query that notes each code asked and answers a word of its own
@@ -152,6 +170,63 @@ TEST(HotkeyWin32Sampler, RegistryFiresOncePerPressOfAnInjectedKey) {
   }
   EXPECT_EQ(threads.ids(),
             (std::vector<std::int32_t>{HotkeyRegistry::kFirstId, HotkeyRegistry::kFirstId}));
+}
+
+// F5 as a test sets it, asked from the watcher's thread and this one.
+std::atomic<bool> g_f5_down{false};
+std::atomic<int> g_f5_queries{0};
+SHORT WINAPI f5_query(int code) {
+  if (code != vk::f(5)) return 0;
+  ++g_f5_queries;
+  return static_cast<SHORT>(g_f5_down ? 0x8000 : 0);
+}
+
+struct WatchedRegistry {
+  WatchedKeySampler sampler{f5_query};
+  Win32TimerStarter timer;
+  FakeThreadStarter threads;
+  HotkeyRegistry registry{sampler, timer, threads};
+  WatchedRegistry() {
+    g_f5_down = false;
+    EXPECT_NE(registry.register_hotkey([](std::int32_t) {}, vk::f(5)), 0);
+    EXPECT_TRUE(sampler.reports_changes());
+  }
+  bool rests() {
+    return pump_until([&] { return !registry.ticking(); });
+  }
+};
+
+TEST(HotkeyWin32Watcher, APressWakesTheRestingTickAndFiresOncePerPress) {
+  WatchedRegistry board;
+  ASSERT_TRUE(board.rests()) << "the tick never came to rest with every key up";
+  for (std::size_t press = 1; press <= 2; ++press) {
+    g_f5_down = true;
+    ASSERT_TRUE(pump_until([&] { return board.threads.ids().size() == press; }))
+        << "press " << press << " never fired";
+    // Held: the tick runs (to see the release) and fires nothing more.
+    const int queries = g_f5_queries;
+    ASSERT_TRUE(pump_until([&] { return g_f5_queries >= queries + 5; }));
+    EXPECT_TRUE(board.registry.ticking());
+    EXPECT_EQ(board.threads.ids().size(), press);
+    g_f5_down = false;
+    ASSERT_TRUE(board.rests()) << "no rest after release " << press;
+  }
+}
+
+TEST(HotkeyWin32Watcher, APressReleasedBeforeItsWakeIsHandledStillFiresOnce) {
+  WatchedRegistry board;
+  ASSERT_TRUE(board.rests());
+  g_f5_down = true;
+  // The watcher's wake waits in this thread's queue, unhandled.
+  const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::GetQueueStatus(QS_POSTMESSAGE) == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), due) << "the watcher never woke the tick";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  g_f5_down = false;
+  ASSERT_TRUE(pump_until([&] { return board.threads.ids().size() == 1; }));
+  ASSERT_TRUE(board.rests());
+  EXPECT_EQ(board.threads.ids().size(), 1u);
 }
 
 }  // namespace
