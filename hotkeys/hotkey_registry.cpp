@@ -108,8 +108,10 @@ void HotkeyRegistry::poll_hotkeys() {
     busy = key_down(snapshot[code]);
   if (!busy && !paused_ && sampler_.reports_changes()) {
     paused_ = timer_.pause();
+    if (paused_) sampler_.sampling_paused(true);
   } else if (paused_ && (busy || !sampler_.reports_changes())) {
     paused_ = false;
+    sampler_.sampling_paused(false);
     timer_.resume();
   }
 }

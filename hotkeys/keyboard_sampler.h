@@ -35,6 +35,10 @@ class KeyboardSampler {
   // True while every change reaches the listener, so that sampling may stop
   // while no key is down. False (the default): only sampling sees a change.
   virtual bool reports_changes() const { return false; }
+  // The caller stopped sampling at rest (true) or samples again at its
+  // period (false). A source that finds changes by polling of its own polls
+  // only while the caller rests. UI thread.
+  virtual void sampling_paused(bool paused) { (void)paused; }
   // The only codes the caller reads from now on (ascending, each once; a
   // later call replaces the list). A sampler whose cost grows with the codes
   // it asks about may leave every other word 0; one never told samples all.

@@ -12,22 +12,28 @@ namespace {
 constexpr UINT kWakeMessage = WM_APP + 0x2B;
 constexpr wchar_t kWindowClass[] = L"SbHotkeyWatcher";
 
-std::int64_t now_ticks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
-
 }  // namespace
 
 WatchedKeySampler::WatchedKeySampler(AsyncKeySampler::KeyStateQuery query, int period_ms)
     : sampler_(query),
       query_(query),
-      period_(std::chrono::milliseconds(std::max(1, period_ms))) {
+      period_(std::chrono::milliseconds(std::max(1, period_ms))),
+      rest_begun_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   codes_.reserve(255);
   for (int code = 1; code <= 255; ++code) codes_.push_back(static_cast<std::uint8_t>(code));
 }
 
 WatchedKeySampler::~WatchedKeySampler() {
   stop_ = true;
+  if (rest_begun_ != nullptr) SetEvent(rest_begun_);
   if (thread_.joinable()) thread_.join();
   if (window_ != nullptr) DestroyWindow(window_);
+  if (rest_begun_ != nullptr) CloseHandle(rest_begun_);
+}
+
+void WatchedKeySampler::sampling_paused(bool paused) {
+  resting_ = paused;
+  if (paused && rest_begun_ != nullptr) SetEvent(rest_begun_);
 }
 
 void WatchedKeySampler::watch(std::span<const std::uint8_t> codes) {
@@ -46,9 +52,9 @@ void WatchedKeySampler::sample(KeyStateSnapshot& out) {
   {
     std::lock_guard lock(mutex_);
     seen.swap(seen_down_);
-    last_sample_ = now_ticks();
   }
-  for (const std::uint8_t code : seen) out[code] = static_cast<std::int16_t>(out[code] | kKeyDownWord);
+  for (const std::uint8_t code : seen)
+    out[code] = static_cast<std::int16_t>(out[code] | kKeyDownWord);
 }
 
 void WatchedKeySampler::watch_changes(std::function<void()> on_change) {
@@ -57,6 +63,12 @@ void WatchedKeySampler::watch_changes(std::function<void()> on_change) {
 }
 
 bool WatchedKeySampler::start_watcher() {
+  if (rest_begun_ == nullptr) {
+    std::fprintf(stderr,
+                 "hotkeys: no event for the key watcher (error %lu); the poll keeps ticking\n",
+                 GetLastError());
+    return false;
+  }
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -67,12 +79,12 @@ bool WatchedKeySampler::start_watcher() {
   window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                             nullptr);
   if (window_ == nullptr) {
-    std::fprintf(stderr, "hotkeys: no window for the key watcher (error %lu); the poll keeps ticking\n",
+    std::fprintf(stderr,
+                 "hotkeys: no window for the key watcher (error %lu); the poll keeps ticking\n",
                  GetLastError());
     return false;
   }
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  last_sample_ = now_ticks();
   try {
     thread_ = std::thread([this] { watcher(); });
   } catch (const std::system_error& e) {
@@ -88,12 +100,17 @@ bool WatchedKeySampler::start_watcher() {
 void WatchedKeySampler::watcher() {
   // Sleep's default granularity (15.6 ms) would stretch the period.
   const bool raised = timeBeginPeriod(1) == TIMERR_NOERROR;
-  const auto period_ticks = std::chrono::duration_cast<std::chrono::steady_clock::duration>(period_).count();
   std::vector<std::uint8_t> codes, down;
   while (!stop_) {
+    // The UI thread samples by itself while its ticks run. (The flag, not
+    // the event, is asked each period: under Wine every wait is a request
+    // to its server.)
+    if (!resting_) {
+      if (WaitForSingleObject(rest_begun_, INFINITE) != WAIT_OBJECT_0) break;
+      continue;
+    }
     Sleep(static_cast<DWORD>(period_.count()));
-    // The UI thread samples by itself while its ticks run.
-    if (now_ticks() - last_sample_ < period_ticks * 3 / 2) continue;
+    if (stop_ || !resting_) continue;
     {
       std::lock_guard lock(mutex_);
       if (wake_posted_) continue;

@@ -1,22 +1,23 @@
 #pragma once
-// The Win32 sampler with a watcher: a thread of its own asks GetAsyncKeyState
-// for the watched codes every period, and when it finds one of them down
-// while the UI thread has not sampled lately, it wakes the UI thread through
-// a message-only window. So the registry's 10 ms tick on the UI thread may
-// stop while every key is up, and the UI thread (and under Wine the window
-// system behind it) rests. Windows has no event for a key pressed in another
+// The Win32 sampler with a watcher: while the registry's tick rests, a
+// thread of its own asks GetAsyncKeyState for the watched codes every
+// period, and when it finds one of them down it wakes the UI thread through a
+// message-only window. So the registry's 10 ms tick on the UI thread may stop
+// while every key is up, and the UI thread (and under Wine the window system
+// behind it) rests. Windows has no event for a key pressed in another
 // program, hence the watcher's own poll; it asks the same few codes at the
 // same period the tick did, costs a sleep and a dozen queries a period, and
-// touches nothing of the registry.
+// touches nothing of the registry. While the tick runs the watcher waits.
 //
 // A press the watcher saw is kept for the UI thread's next sample, so a key
 // released before the wake was handled still reaches the registry as down
 // once (it would have been seen by the tick that no longer runs).
 //
-// Thread rules: construct, watch(), watch_changes(), sample() and destroy on
-// the UI thread, the thread whose message loop runs the wakes. The watcher
-// thread starts with watch_changes() and only reads the codes (under a lock)
-// and posts; the listener runs on the UI thread from its message loop.
+// Thread rules: construct, watch(), watch_changes(), sample(),
+// sampling_paused() and destroy on the UI thread, the thread whose message
+// loop runs the wakes. The watcher thread starts with watch_changes() and
+// only reads the codes (under a lock) and posts; the listener runs on the UI
+// thread from its message loop.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -53,6 +54,7 @@ class WatchedKeySampler final : public KeyboardSampler {
   // stays off (stderr says why) and the registry keeps its ticks.
   void watch_changes(std::function<void()> on_change) override;
   bool reports_changes() const override { return watching_; }
+  void sampling_paused(bool paused) override;
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -73,8 +75,10 @@ class WatchedKeySampler final : public KeyboardSampler {
   bool wake_posted_ = false;
 
   std::atomic<bool> stop_{false};
-  // steady_clock ticks of the UI thread's last sample.
-  std::atomic<std::int64_t> last_sample_{0};
+  // True while the UI thread's tick rests: the watcher polls. Otherwise it
+  // waits for `rest_begun_`, set (auto-reset) when a rest begins and to stop.
+  std::atomic<bool> resting_{false};
+  HANDLE rest_begun_ = nullptr;
 };
 
 }  // namespace sb

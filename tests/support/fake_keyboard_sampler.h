@@ -43,6 +43,9 @@ class FakeKeyboardSampler final : public KeyboardSampler {
     on_change_ = std::move(on_change);
   }
   bool reports_changes() const override { return reports; }
+  // What the registry last said of its sampling: paused at rest or not.
+  bool told_paused = false;
+  void sampling_paused(bool paused) override { told_paused = paused; }
   // The list last given to watch() (empty: never told).
   const std::vector<std::uint8_t>& watched() const { return watched_; }
 

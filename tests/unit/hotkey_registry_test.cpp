@@ -144,6 +144,7 @@ TEST_P(Waking, ChangesSampleAtOnceAndQuietStopsTheTicks) {
     EXPECT_EQ(fired, step.fired) << "step " << n;
     EXPECT_EQ(rig.registry.ticking(), step.ticking_after) << "step " << n;
     EXPECT_EQ(rig.timer.running, step.ticking_after) << "step " << n;
+    EXPECT_EQ(rig.keys.told_paused, !step.ticking_after) << "step " << n;
     if (step.via == Via::tick && !was_ticking) {
       EXPECT_EQ(rig.keys.samples(), samples) << "step " << n << ": sampled while paused";
     }

@@ -174,10 +174,12 @@ TEST(HotkeyWin32Sampler, RegistryFiresOncePerPressOfAnInjectedKey) {
 
 // F5 as a test sets it, asked from the watcher's thread and this one.
 std::atomic<bool> g_f5_down{false};
-std::atomic<int> g_f5_queries{0};
+std::atomic<int> g_f5_queries{0}, g_f5_watcher_queries{0};
+const DWORD g_test_thread = ::GetCurrentThreadId();
 SHORT WINAPI f5_query(int code) {
   if (code != vk::f(5)) return 0;
   ++g_f5_queries;
+  if (::GetCurrentThreadId() != g_test_thread) ++g_f5_watcher_queries;
   return static_cast<SHORT>(g_f5_down ? 0x8000 : 0);
 }
 
@@ -203,9 +205,14 @@ TEST(HotkeyWin32Watcher, APressWakesTheRestingTickAndFiresOncePerPress) {
     g_f5_down = true;
     ASSERT_TRUE(pump_until([&] { return board.threads.ids().size() == press; }))
         << "press " << press << " never fired";
-    // Held: the tick runs (to see the release) and fires nothing more.
-    const int queries = g_f5_queries;
+    // Held: the tick runs (to see the release) and fires nothing more, and
+    // the watcher, whose wake came, asks nothing while it runs.
+    int queries = g_f5_queries;
     ASSERT_TRUE(pump_until([&] { return g_f5_queries >= queries + 5; }));
+    const int watcher_queries = g_f5_watcher_queries;
+    queries = g_f5_queries;
+    ASSERT_TRUE(pump_until([&] { return g_f5_queries >= queries + 5; }));
+    EXPECT_EQ(g_f5_watcher_queries, watcher_queries);
     EXPECT_TRUE(board.registry.ticking());
     EXPECT_EQ(board.threads.ids().size(), press);
     g_f5_down = false;
