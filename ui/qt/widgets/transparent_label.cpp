@@ -67,7 +67,10 @@ void TransparentLabel::moveEvent(QMoveEvent* event) {
   if (!backdrop_ || fixed_.isEmpty()) return;
   // Where the fixed part is now, and where the shifted pixels carried it.
   const QPoint shift = event->pos() - event->oldPos();
-  update(((fixed_ | fixed_.translated(shift)).translated(-pos())) & rect());
+  // Painted now, with the strip the move uncovered: the shifted pixels and
+  // the new rows then leave for the display in one flush, instead of the
+  // shift now and the paint on a later pass of the event loop.
+  repaint(((fixed_ | fixed_.translated(shift)).translated(-pos())) & rect());
 }
 
 void TransparentLabel::mousePressEvent(QMouseEvent* event) {

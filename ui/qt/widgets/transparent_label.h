@@ -40,7 +40,8 @@ class TransparentLabel : public QWidget {
   // drawing `backdrop` repeats and that has no other children beneath it.
   // `fixed` (parent's coordinates) is where the backdrop does not move with
   // the label (a frame's outline): repainted after every move, as the shifted
-  // pixels carried it along. An empty function: transparent again.
+  // pixels carried it along, and painted at once, within the move. An empty
+  // function: transparent again.
   using Backdrop = std::function<void(QPainter&)>;
   void set_backdrop(Backdrop backdrop, QRegion fixed = {});
 
