@@ -7,7 +7,10 @@ For each board: the window shown, F5 played and F4 stopped it, 3 s to rest;
 then REST seconds measured with the window shown, then again hidden (F10).
 Per thread: CPU time (the scheduler's nanoseconds, /proc/PID/task/TID/schedstat,
 far finer than the 10 ms ticks of /proc/PID/stat) and wakes (voluntary context
-switches: each is a sleep the thread came back from).
+switches: each is a sleep the thread came back from). Threads that start or
+end meanwhile (the banner's runs) are read every 20 ms and shown together.
+The X server of each desktop is measured as well: what the board sends to the
+display costs there too.
 
 Usage: python3 bench/rest_threads_bench.py [NAME=VALUE ...] BIN_DIR [[NAME=VALUE ...] BIN_DIR]
 (variables before a folder are set for that board only: the same build with
@@ -48,14 +51,40 @@ def threads(pid):
     return out
 
 
-def difference(before, after, seconds):
-    """[(name, % of a core, wakes a second)] of the threads alive at both ends."""
-    rows = []
-    for tid, (name, run1, wakes1) in after.items():
-        if tid in before:
-            _, run0, wakes0 = before[tid]
-            rows.append((name, (run1 - run0) / seconds / 1e7, (wakes1 - wakes0) / seconds))
-    return rows
+def follow(pids, seconds, every=0.02):
+    """Per process, per thread over `seconds`:
+    [{tid: (name, run ns, wakes, lived throughout)}]. The threads are read
+    every `every` seconds, so that short-lived ones (a banner run lasts one
+    second) are counted up to their last reading."""
+    first = [threads(pid) for pid in pids]
+    last = [dict(f) for f in first]
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(every)
+        for pid, seen in zip(pids, last):
+            seen.update(threads(pid))
+    out = []
+    for pid, start, seen in zip(pids, first, last):
+        now = threads(pid)
+        seen.update(now)
+        rows = {}
+        for tid, (name, run, wakes) in seen.items():
+            _, run0, wakes0 = start.get(tid, (name, 0, 0))
+            rows[tid] = (name, run - run0, wakes - wakes0, tid in start and tid in now)
+        out.append(rows)
+    return out
+
+
+def summary(rows, seconds):
+    """[(name, % of a core, wakes a second)]: the threads that lived
+    throughout one by one, the others (born or ended meanwhile) together."""
+    out = [(name, run / seconds / 1e7, wakes / seconds)
+           for name, run, wakes, whole in rows.values() if whole]
+    short = [(run, wakes) for _, run, wakes, whole in rows.values() if not whole]
+    if short:
+        out.append(("%d short-lived" % len(short), sum(r for r, _ in short) / seconds / 1e7,
+                    sum(w for _, w in short) / seconds))
+    return out
 
 
 class Board:
@@ -65,6 +94,9 @@ class Board:
         exe = os.path.join(bin_dir, harness.PROGRAM_NAME)
         self.prog = self.env.start_program(exe=exe, extra_env=variables)
         self.prog.wait_window()
+        # The desktop's first process is its X server (setpriv runs it in
+        # its own process).
+        self.x_server = self.env._procs[0][1].pid
 
     def rest_after_a_play(self):
         time.sleep(2)
@@ -91,19 +123,23 @@ def in_parallel(boards, act):
 
 
 def measure(boards):
-    before = [threads(b.prog.pid) for b in boards]
+    """Per board: (its threads' rows, the X server's % of a core)."""
+    pids = [pid for b in boards for pid in (b.prog.pid, b.x_server)]
     t0 = time.monotonic()
-    time.sleep(REST)
+    rows = follow(pids, REST)
     seconds = time.monotonic() - t0
-    return [difference(b0, threads(b.prog.pid), seconds) for b, b0 in zip(boards, before)]
+    return [(summary(rows[2 * i], seconds),
+             sum(cpu for _, cpu, _ in summary(rows[2 * i + 1], seconds)))
+            for i in range(len(boards))]
 
 
 def report(phase, boards, results):
     print("%s, %.0f s:" % (phase, REST))
-    for board, rows in zip(boards, results):
+    for board, (rows, server) in zip(boards, results):
         total = sum(r[1] for r in rows)
         wakes = sum(r[2] for r in rows)
-        print("  %s: %.3f %% of a core, %.1f wakes/s" % (board.name, total, wakes))
+        print("  %s: %.3f %% of a core, %.1f wakes/s (X server %.3f %%)"
+              % (board.name, total, wakes, server))
         for name, cpu, w in sorted(rows, key=lambda r: -r[1]):
             if cpu >= 0.0005 or w >= 0.05:
                 print("    %-18s %7.3f %%  %6.1f wakes/s" % (name, cpu, w))
