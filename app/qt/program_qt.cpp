@@ -129,6 +129,29 @@ void come_forward(Program& program) {
   program.window->activateWindow();
 }
 
+// On X11 Qt hands its window pixels to the server through shared memory by
+// default, and before painting a spot the server may still be reading it
+// waits for a round trip to the server. The banner repaints the same strip
+// eight times a second, so each move cost a wait and two extra wakes (the
+// UI thread and Qt's event reader). Sent through the socket instead, the
+// few rows a move paints are copied at once and nothing waits. Read once,
+// when the application opens the display; a choice of the user's own stays.
+class PixelsThroughTheSocket {
+ public:
+  PixelsThroughTheSocket() : ours_(!qEnvironmentVariableIsSet(kVariable)) {
+    if (ours_) qputenv(kVariable, "1");
+  }
+  // Once the display is open: programs the board starts (a browser for a
+  // link) do not inherit the choice.
+  void display_opened() {
+    if (ours_) qunsetenv(kVariable);
+  }
+
+ private:
+  static constexpr const char* kVariable = "QT_XCB_NO_MITSHM";
+  bool ours_;
+};
+
 }  // namespace
 
 void run_program(int argc, char** argv) {
@@ -139,7 +162,9 @@ void run_program(int argc, char** argv) {
   const QtMessageHandler previous = qInstallMessageHandler(startup_message_handler);
   QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationName));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
+  PixelsThroughTheSocket pixels;
   program->app = new QApplication(argc, argv);
+  pixels.display_opened();
   qInstallMessageHandler(previous);
   static QtFatalBox fatal_box;
   install_fatal_box(&fatal_box);

@@ -2,6 +2,8 @@
 // stretching, the transparent label, the shape box and the XP-look style.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QPainter>
 #include <QComboBox>
@@ -336,6 +338,58 @@ TEST(TransparentLabelTest, DrawsOnlyItsTextOverTheParent) {
   label->setText(QStringLiteral("AB"));
   const int without = ink_width(parent.grab().toImage());
   EXPECT_GT(with_ampersand, without + 3) << "the ampersand is shown as it is";
+}
+
+// A label over a backdrop keeps its drawn text from one paint to the next:
+// after every change it must still show what a label drawing its text
+// straight over the same parent shows.
+TEST(TransparentLabelTest, KeptTextOverABackdropLooksAsTextDrawnStraight) {
+  test::test_app();
+  const QColor fill(0, 224, 128);
+  struct Side {
+    QWidget parent;
+    TransparentLabel* label = new TransparentLabel(&parent);
+  };
+  Side kept, straight;
+  for (Side* side : {&kept, &straight}) {
+    side->parent.resize(160, 60);
+    side->parent.setAutoFillBackground(true);
+    QPalette pal = side->parent.palette();
+    pal.setColor(QPalette::Window, fill);
+    side->parent.setPalette(pal);
+    side->label->setGeometry(4, 2, 140, 50);
+    side->label->setText(QStringLiteral(" 青岚调音QQ：800012345\r\n 专业声卡"));
+    side->parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&side->parent));
+  }
+  kept.label->set_backdrop([&](QPainter& painter) { painter.fillRect(kept.parent.rect(), fill); });
+
+  QFont larger = kept.label->font();
+  larger.setPixelSize(19);
+  struct Step {
+    const char* what;
+    std::function<void(TransparentLabel&)> change;
+  };
+  const Step steps[] = {
+      {"first paint", [](TransparentLabel&) {}},
+      {"moved", [](TransparentLabel& l) { l.move(4, -7); }},
+      {"other text", [](TransparentLabel& l) { l.setText(QStringLiteral("A&B 另一行")); }},
+      {"other colour", [](TransparentLabel& l) { l.set_text_colour(QColor(200, 0, 0)); }},
+      {"wrapped", [](TransparentLabel& l) { l.set_word_wrap(true); }},
+      {"other pitch", [](TransparentLabel& l) { l.set_line_pitch(25); }},
+      {"narrower", [](TransparentLabel& l) { l.resize(60, 50); }},
+      {"other font", [&](TransparentLabel& l) { l.setFont(larger); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(*kept.label);
+    step.change(*straight.label);
+    const QImage shown = kept.parent.grab().toImage();
+    EXPECT_EQ(shown, straight.parent.grab().toImage());
+    QImage blank(shown.size(), shown.format());
+    blank.fill(fill);
+    EXPECT_NE(shown, blank) << "the text is there";
+  }
 }
 
 TEST(ShapeBoxTest, FillOutlineAndClippedChild) {

@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -40,7 +42,9 @@ class TransparentLabel : public QWidget {
   // drawing `backdrop` repeats and that has no other children beneath it.
   // `fixed` (parent's coordinates) is where the backdrop does not move with
   // the label (a frame's outline): repainted after every move, as the shifted
-  // pixels carried it along. An empty function: transparent again.
+  // pixels carried it along, and painted at once, within the move. The text
+  // of such a label is drawn once and kept while it stays the same. An empty
+  // function: transparent again.
   using Backdrop = std::function<void(QPainter&)>;
   void set_backdrop(Backdrop backdrop, QRegion fixed = {});
 
@@ -52,8 +56,12 @@ class TransparentLabel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void text_changed();
+  void draw_text(QPainter& painter);
+
   QString text_;
   QColor colour_{Qt::black};
   bool wrap_ = false;
@@ -61,6 +69,8 @@ class TransparentLabel : public QWidget {
   Backdrop backdrop_;
   QRegion fixed_;
   WrappedTextCache wrapped_;
+  QPixmap text_layer_;  // the text alone over transparency (with a backdrop)
+  QSize text_layer_for_;
 };
 
 }  // namespace sb
