@@ -30,6 +30,8 @@ function(sb_add_test name label)
   # emulator counts against a test run rather than failing a link step.
   if(CMAKE_CROSSCOMPILING)
     set(discovery PRE_TEST)
+    # Wine's own rare crash as a program ends is retried once (cmake/wine-run).
+    list(APPEND T_ENV SB_WINE_RETRY_ON_SIGSEGV=1)
   else()
     set(discovery POST_BUILD)
   endif()
