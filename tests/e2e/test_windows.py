@@ -91,6 +91,20 @@ class WindowsBoardTest(harness.E2ETestCase):
             got = capture(win).pixel(*point)
             self.fail("%s: %r at %r, not %r" % (what, got, point, colour))
 
+    def pick_third_device(self, prog, win):
+        """Drops 组合框1's list by a click and picks its third entry by keys.
+        The list drops through the message loop, as a window of its own (one
+        the window manager does not list); the keys go to it once it shows."""
+        def shown():
+            return self.env.x("xdotool", "search", "--onlyvisible", "--pid", str(prog.pid),
+                              check=False).split()
+        before = len(shown())
+        x0, y0, w, h = DEVICE_LIST
+        win.click(x0 + w // 2, y0 + h // 2)
+        harness.wait_until(lambda: len(shown()) > before, 10, "the dropped list of 组合框1")
+        for key in ("Home", "Down", "Down", "Return"):
+            self.env.key_hold(key)
+
     def close(self, prog, win):
         win.close()
         self.assertEqual(prog.wait_exit(), 0, prog.stderr())
@@ -145,13 +159,7 @@ class WindowsBoardTest(harness.E2ETestCase):
     def test_third_device_is_stored_in_code_page_936_and_plays_there_after_a_restart(self):
         folder = self.env.new_folder()
         prog, win = self.start(folder)
-        x0, y0, w, h = DEVICE_LIST
-        win.click(x0 + w // 2, y0 + h // 2)
-        time.sleep(0.5)  # the list drops through the message loop; keys go to it
-        self.env.key_hold("Home")
-        self.env.key_hold("Down")
-        self.env.key_hold("Down")
-        self.env.key_hold("Return")
+        self.pick_third_device(prog, win)
         settings = os.path.join(folder, "配置.ini")
         expected = "通道=3".encode("gbk")
         harness.wait_until(lambda: os.path.isfile(settings) and expected in read_bytes(settings),
@@ -227,11 +235,7 @@ class WindowsBoardTest(harness.E2ETestCase):
             self.assertLess(rec_b.peak_level(t[1], rec_b.now()), QUIET)
         sys.stderr.write("read-only folder: window shown after %.2f s\n" % shown)
 
-        x0, y0, w, h = DEVICE_LIST
-        win.click(x0 + w // 2, y0 + h // 2)
-        time.sleep(0.5)  # the list drops through the message loop; keys go to it
-        for key in ("Home", "Down", "Down", "Return"):
-            self.env.key_hold(key)
+        self.pick_third_device(prog, win)
         expected = "[设置]\r\n通道=3\r\n".encode("gbk")
         settings = harness.wait_until(
             lambda: (lambda f: f if f and read_bytes(f) == expected else None)(
