@@ -28,6 +28,8 @@ class AsyncKeySampler final : public KeyboardSampler {
   explicit AsyncKeySampler(KeyStateQuery query = ::GetAsyncKeyState);
   void watch(std::span<const std::uint8_t> codes) override;
   void sample(KeyStateSnapshot& out) override;
+  // The codes each sample asks: ascending, each once, never 0.
+  const std::vector<std::uint8_t>& codes() const { return codes_; }
 
  private:
   KeyStateQuery query_;

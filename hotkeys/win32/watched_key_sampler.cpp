@@ -18,10 +18,8 @@ WatchedKeySampler::WatchedKeySampler(AsyncKeySampler::KeyStateQuery query, int p
     : sampler_(query),
       query_(query),
       period_(std::chrono::milliseconds(std::max(1, period_ms))),
-      rest_begun_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-  codes_.reserve(255);
-  for (int code = 1; code <= 255; ++code) codes_.push_back(static_cast<std::uint8_t>(code));
-}
+      codes_(sampler_.codes()),
+      rest_begun_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 WatchedKeySampler::~WatchedKeySampler() {
   stop_ = true;
@@ -38,12 +36,8 @@ void WatchedKeySampler::sampling_paused(bool paused) {
 
 void WatchedKeySampler::watch(std::span<const std::uint8_t> codes) {
   sampler_.watch(codes);
-  std::vector<std::uint8_t> sorted(codes.begin(), codes.end());
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  sorted.erase(std::remove(sorted.begin(), sorted.end(), std::uint8_t{0}), sorted.end());
   std::lock_guard lock(mutex_);
-  codes_ = std::move(sorted);
+  codes_ = sampler_.codes();  // the watcher asks what the tick asks
 }
 
 void WatchedKeySampler::sample(KeyStateSnapshot& out) {
