@@ -125,9 +125,13 @@ class VirtualMicScenario:
         except harness.HarnessError as e:
             raise harness.HarnessError("%s; streams %r; the board said %r" % (
                 e, self.env.sink_inputs(), prog.stderr()[-400:])) from None
-        # A short window: the loopback nudges the tone's pitch to hold its
-        # latency, which a long one would read as a weaker tone.
-        self.assertGreater(mic.tone_level(TONE, mic.now() - 0.1, mic.now()), 0.08,
+        # Short windows: the loopback nudges the tone's pitch to hold its
+        # latency, which a long one would read as a weaker tone; the best of
+        # the last five, all while the effect plays, since one nudge can fall
+        # into any single one of them.
+        end = mic.now()
+        self.assertGreater(max(mic.tone_level(TONE, end - 0.1 * (i + 1), end - 0.1 * i)
+                               for i in range(5)), 0.08,
                            "the voice goes on under the effect")
         self.env.key_hold("F4")
 
