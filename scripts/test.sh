@@ -2,9 +2,9 @@
 # test.sh: installs what is missing, checks the sources' format, builds, and
 # runs every test layer (unit, engine, ui, e2e), then the Windows build's
 # layers under Wine, then the unit and engine layers under AddressSanitizer +
-# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer. Every stage runs even when
-# an earlier one failed, so one run shows all failures; the exit status is 0
-# only if all passed.
+# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer.
+# Every stage runs even when an earlier one failed, so one run shows all
+# failures; the exit status is 0 only if all passed.
 # Build folders: build, build-windows (and build-windows-i686 on a machine
 # that runs 64-bit code only, see windows_layers), build-asan, build-tsan
 # (reused by the next run).
