@@ -190,7 +190,7 @@ def system_header_allowed(name, allowed):
     return False
 
 
-def breach(rel, folder, target, name, quote):
+def breach(folder, target):
     """Why a production file of folder may not include target (a tree file), or None."""
     to = part_of(target)
     if target.split("/")[0] == folder:
@@ -224,7 +224,7 @@ def check_file(repo, rel, roots, generated, exceptions, used_exceptions):
         if MAY_INCLUDE[folder] is ANYTHING:
             continue
         if target is not None:
-            why = breach(rel, folder, target, name, quote)
+            why = breach(folder, target)
             if why:
                 found.append("%s (%s): %s" % (where, target, why))
             continue
