@@ -163,7 +163,8 @@ def part_of(rel):
 
 
 def resolve(repo, rel, quote, name, roots, generated):
-    """The tree file (or generating folder) an include names, or None for a system header."""
+    """The tree file an include names (a generated one by where the build makes it),
+    or None for a system header."""
     candidates = []
     if quote == '"':
         candidates.append(os.path.join(os.path.dirname(rel), name))
@@ -198,8 +199,7 @@ def breach(folder, target):
     if to in MAY_INCLUDE[folder]:
         return None
     if to == "engine":
-        return "engine/%s is the engine's own: only engine/, tests/, bench/ and tools/ include it" % (
-            target[len("engine/"):])
+        return "%s is the engine's own: only engine/, tests/, bench/ and tools/ include it" % target
     if target.startswith("tests/"):
         return "production code never includes the tests' code"
     return "%s/ may not include %s/" % (folder, to or target)
@@ -220,9 +220,9 @@ def check_file(repo, rel, roots, generated, exceptions, used_exceptions):
         line = text.count("\n", 0, match.start()) + 1
         shown = '"%s"' % name if quote == '"' else "<%s>" % name
         where = "%s:%d: includes %s" % (rel, line, shown)
-        target = resolve(repo, rel, quote, name, roots, generated)
         if MAY_INCLUDE[folder] is ANYTHING:
             continue
+        target = resolve(repo, rel, quote, name, roots, generated)
         if target is not None:
             why = breach(folder, target)
             if why:
