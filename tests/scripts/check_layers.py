@@ -212,6 +212,8 @@ def check_file(repo, rel, roots, generated, exceptions, used_exceptions):
             return ["%s: a source at the top of the tree, in no folder of the layer table" % rel]
         return ["%s: %s/ is not in the layer table (ARCHITECTURE.md, check_layers.py)"
                 % (rel, folder)]
+    if MAY_INCLUDE[folder] is ANYTHING:
+        return []
     with open(os.path.join(repo, rel), encoding="utf-8", errors="replace") as f:
         text = f.read()
     found = []
@@ -220,8 +222,6 @@ def check_file(repo, rel, roots, generated, exceptions, used_exceptions):
         line = text.count("\n", 0, match.start()) + 1
         shown = '"%s"' % name if quote == '"' else "<%s>" % name
         where = "%s:%d: includes %s" % (rel, line, shown)
-        if MAY_INCLUDE[folder] is ANYTHING:
-            continue
         target = resolve(repo, rel, quote, name, roots, generated)
         if target is not None:
             why = breach(folder, target)

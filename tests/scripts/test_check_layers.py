@@ -17,7 +17,8 @@ import check_layers  # noqa: E402
 # sides, a test double, a generated header, and the platform places.
 CLEAN = {
     "engine/CMakeLists.txt":
-        "target_include_directories(sb_engine_headers INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)\n",
+        "target_include_directories(sb_engine_headers INTERFACE\n"
+        "  ${CMAKE_CURRENT_SOURCE_DIR}/include)\n",
     "engine/include/engine/engine_exports.h": "#include <stdint.h>\n",
     "engine/src/mixer.h": '#include "engine/engine_exports.h"\n#include <SDL.h>\n',
     "engine/src/mixer.cpp": '#include "mixer.h"\n#include <vector>\n',
@@ -33,7 +34,8 @@ CLEAN = {
     "hotkeys/linux/portal_sampler.cpp": "#include <QTimer>\n#include \"portal_sampler.moc\"\n",
     "ui/form.h": "#include <assets/asset_blob.h>\n#include <functional>\n",
     "ui/qt/form_qt.cpp": '#include "ui/form.h"\n#include <QWidget>\n',
-    "app/board.cpp": '#include "audio/playback.h"\n#include "ui/form.h"\n#include "hotkeys/hotkeys.h"\n',
+    "app/board.cpp":
+        '#include "audio/playback.h"\n#include "ui/form.h"\n#include "hotkeys/hotkeys.h"\n',
     "tests/support/fake_platform.h": '#include "platform/platform.h"\n',
     "tests/unit/board_test.cpp":
         '#include "tests/support/fake_platform.h"\n#include "engine/src/mixer.h"\n'
