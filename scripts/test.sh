@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# test.sh: installs what is missing, builds, and runs every test layer
-# (unit, engine, ui, e2e), then the Windows build's layers under Wine, then
-# the unit and engine layers under AddressSanitizer + UndefinedBehaviorSanitizer
-# and the concurrency tests under ThreadSanitizer. Every stage runs even when
-# an earlier one failed, so one run shows all failures; the exit status is 0
-# only if all passed.
+# test.sh: installs what is missing, checks the sources' format, builds, and
+# runs every test layer (unit, engine, ui, e2e), then the Windows build's
+# layers under Wine, then the unit and engine layers under AddressSanitizer +
+# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer.
+# Every stage runs even when an earlier one failed, so one run shows all
+# failures; the exit status is 0 only if all passed.
 # Build folders: build, build-windows (and build-windows-i686 on a machine
 # that runs 64-bit code only, see windows_layers), build-asan, build-tsan
 # (reused by the next run).
@@ -63,7 +63,16 @@ sanitizer_prefix() {
   return 1
 }
 
+# format_check: every C and C++ source of the tree as .clang-format lays it
+# out (the tracked files and new ones not ignored: no build folder). Prints
+# what clang-format would change and fails when anything would.
+format_check() {
+  git ls-files -z --cached --others --exclude-standard -- \
+    '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' | xargs -0 -r clang-format --dry-run --Werror
+}
+
 main_layers() {
+  stage "format" format_check || true
   stage "build" bash scripts/build.sh build || return 1
   stage "unit, engine, ui, e2e" \
     ctest --test-dir build --output-on-failure -j"$jobs" --no-tests=error

@@ -204,13 +204,13 @@ TEST(EngineBlockSize, GrowsOnlyAfterFallingBehindAndStopsAtTheLargest) {
     int frames, rate;
     bool behind;
   };
-  for (const Case& c : {Case{6 * ms, 256, 44100, false},    // on time (5.8 ms)
-                        Case{11 * ms, 256, 44100, false},   // late, still within 11.6 ms
-                        Case{12 * ms, 256, 44100, true},    // past both blocks
-                        Case{23 * ms, 512, 44100, false},   // 23.2 ms buffered
-                        Case{24 * ms, 512, 44100, true},
-                        Case{10 * ms, 256, 48000, false},   // 10.7 ms at 48 kHz
-                        Case{11 * ms, 256, 48000, true}}) {
+  for (const Case& c :
+       {Case{6 * ms, 256, 44100, false},   // on time (5.8 ms)
+        Case{11 * ms, 256, 44100, false},  // late, still within 11.6 ms
+        Case{12 * ms, 256, 44100, true},   // past both blocks
+        Case{23 * ms, 512, 44100, false},  // 23.2 ms buffered
+        Case{24 * ms, 512, 44100, true}, Case{10 * ms, 256, 48000, false},  // 10.7 ms at 48 kHz
+        Case{11 * ms, 256, 48000, true}}) {
     EXPECT_EQ(fell_behind(c.gap_ns, c.frames, c.rate), c.behind)
         << c.gap_ns / ms << " ms after a pull of " << c.frames << " frames at " << c.rate;
   }
