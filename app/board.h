@@ -109,10 +109,8 @@ class Board {
   // status 0 without destructors (see the detached-thread rule above).
   [[noreturn]] void end();
 
-  // For tests and the wiring.
-  Playback& playback() { return playback_; }
-  EngineApi& engine() { return *engine_; }
-  const ProgramFolders& folders() const { return folders_; }
+  // What the buttons and keys play through.
+  const Playback& playback() const { return playback_; }
 
  private:
   FormHandlers make_handlers();

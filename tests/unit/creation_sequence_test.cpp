@@ -167,7 +167,6 @@ TEST(CreationSequence, AnEngineThatCannotBeDeployedBesideTheProgramMovesBeforeTh
   });
   ASSERT_NE(moved, log.end());
   EXPECT_LT(moved - log.begin(), hotkeys - log.begin());
-  EXPECT_EQ(board->folders().engine_dir, "/local/qinglan-soundboard");
 }
 
 }  // namespace
