@@ -13,6 +13,12 @@
 namespace sb {
 namespace {
 
+// The two process-wide values the board keeps outside its Board, on purpose:
+// a fatal error may be reported from any thread (an engine call on a hotkey
+// thread), before the Board exists (the window cannot load, Qt cannot open a
+// display) and while it is being made (the engine cannot be bound), so the
+// path cannot reach its box through an object. Both are atomics, written
+// once each: the box by run_board, the flag by the first report.
 std::atomic<FatalBox*> g_box{nullptr};
 std::atomic<bool> g_reported{false};
 
