@@ -8,12 +8,16 @@
 // thread; more wait in the listen queue. A connection must deliver its
 // request's head within `request_timeout` (and every write must get through
 // within it), so one that sends nothing holds a worker for that long only;
-// no keep-alive, so a worker is free again after each answer. Open streams
-// hold a worker each and are at most kMaxStreams (remote_api.h), so
-// `threads` - kMaxStreams workers always serve plain requests. Bodies over
-// kMaxBodyBytes are refused before they are read. Nothing is logged: no
-// access log, and the library's own messages are dropped (a request line
-// could carry a secret sent by mistake).
+// no keep-alive, so a worker is free again after each answer. With the
+// defaults, 200 connections that send nothing delay a real request by about
+// one timeout (measured: 1 s); a client that keeps opening more than
+// threads / timeout silent connections a second could still crowd others
+// out, which only a per-client bound at accept time would stop (civetweb
+// has none). Open streams hold a worker each and are at most kMaxStreams
+// (remote_api.h), so `threads` - kMaxStreams workers always serve plain
+// requests. Bodies over kMaxBodyBytes are refused before they are read.
+// Nothing is logged: no access log, and the library's own messages are
+// dropped (a request line could carry a secret sent by mistake).
 //
 // One backend: civetweb (http_server_civetweb.cpp), Linux for now.
 //
@@ -35,7 +39,7 @@ namespace sb {
 struct RemoteServerOptions {
   std::vector<std::string> addresses;  // dotted IPv4 texts, loopback included
   int port = 0;                        // 0: one the system picks (tests)
-  int threads = 64;
+  int threads = 128;
   std::chrono::milliseconds request_timeout{1000};
   std::chrono::milliseconds heartbeat{15000};  // the stream's sign of life
 };

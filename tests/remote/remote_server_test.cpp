@@ -128,6 +128,17 @@ TEST_F(RemoteServerTest, AnswersTheInterfaceAndRefusesTheRest) {
               ::testing::AllOf(StartsWith("HTTP/1.1 403"),
                                ::testing::Not(HasSubstr("Access-Control-Allow"))));
 
+  // A WebSocket upgrade, from a foreign page or not: never switched (civetweb
+  // refuses it before our handler, as no WebSocket handler exists).
+  for (const char* origin : {"http://evil.example", "http://127.0.0.1"}) {
+    EXPECT_THAT(exchange(head("GET", "/api/events") + "Origin: " + origin +
+                         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                         "Sec-WebSocket-Version: 13\r\n\r\n"),
+                ::testing::AllOf(::testing::Not(HasSubstr("101")), HasSubstr("404")))
+        << origin;
+  }
+
   // 10 MB announced: refused before a byte of it is read.
   int fd = connect_to(port_);
   ASSERT_GE(fd, 0);
