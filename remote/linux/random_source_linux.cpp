@@ -13,14 +13,13 @@ namespace {
 class GetrandomSource final : public RandomSource {
  public:
   Status fill(std::span<unsigned char> bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
+    for (std::size_t done = 0; done < bytes.size();) {
       ssize_t n = getrandom(bytes.data() + done, bytes.size() - done, 0);
-      if (n < 0) {
-        if (errno == EINTR) continue;
+      if (n >= 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (errno != EINTR) {
         return system_failure("read the system's random source", errno);
       }
-      done += static_cast<std::size_t>(n);
     }
     return Status::success();
   }
@@ -29,9 +28,8 @@ class GetrandomSource final : public RandomSource {
 }  // namespace
 
 RandomSource& RandomSource::system() {
-  static GetrandomSource* source =
-      new GetrandomSource;  // never destroyed: threads may outlive exit
-  return *source;
+  static GetrandomSource source;  // stateless: nothing to lose when it goes at exit
+  return source;
 }
 
 }  // namespace sb

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "tests/support/fake_remote_board.h"
@@ -56,180 +57,95 @@ TEST_F(RemoteApiTest, EachRequestGivesItsStatusAndOnlyItsEffect) {
     const char* what;
     RemoteRequest request;
     int status;
-    std::vector<int> played;
-    int stops;
-    int slider;
+    // What the board saw; a refused request leaves it untouched.
+    std::vector<int> played = {};
+    int stops = 0;
+    int slider = 50;
   };
-  auto with = [](RemoteRequest r, auto change) {
+  using Change = std::function<void(RemoteRequest&)>;
+  auto with = [](RemoteRequest r, const Change& change) {
     change(r);
     return r;
   };
-  auto no_secret = [](RemoteRequest& r) { r.authorization.clear(); };
+  const Change no_secret = [](RemoteRequest& r) { r.authorization.clear(); };
+  auto host = [](std::string h) { return Change([h](RemoteRequest& r) { r.host = h; }); };
+  auto origin = [](std::string o) { return Change([o](RemoteRequest& r) { r.origin = o; }); };
+  auto authorization = [](std::string a) {
+    return Change([a](RemoteRequest& r) { r.authorization = a; });
+  };
+  auto upgrade_from = [](std::string o) {
+    return Change([o](RemoteRequest& r) {
+      r.origin = o;
+      r.upgrade = "websocket";
+    });
+  };
+  const std::string key = secret_.text();
+  std::string wrong = key;
+  wrong.back() = wrong.back() == 'A' ? 'B' : 'A';
   const std::string ten_megabytes(10 * 1024 * 1024, 'x');
-  const Case cases[] = {
-      {"play 按钮1", request("POST", "/api/play/1"), 204, {1}, 0, 50},
-      {"play 按钮90", request("POST", "/api/play/90"), 204, {90}, 0, 50},
-      {"stop", request("POST", "/api/stop"), 204, {}, 1, 50},
-      {"read the volume", request("GET", "/api/volume"), 200, {}, 0, 50},
+  const RemoteRequest play1 = request("POST", "/api/play/1");
+  std::vector<Case> cases = {
+      {"play 按钮1", play1, 204, {1}},
+      {"play 按钮90", request("POST", "/api/play/90"), 204, {90}},
+      {"stop", request("POST", "/api/stop"), 204, {}, 1},
+      {"read the volume", request("GET", "/api/volume"), 200},
       {"set the volume", request("PUT", "/api/volume", R"({ "slider" : 80 })"), 200, {}, 0, 80},
-      {"the list", request("GET", "/api/buttons"), 200, {}, 0, 50},
-      {"the page needs no secret", with(request("GET", "/"), no_secret), 200, {}, 0, 50},
-      {"scheme in any case",
-       with(request("POST", "/api/play/2"),
-            [&](RemoteRequest& r) { r.authorization = "bearer " + secret_.text(); }),
-       204,
-       {2},
-       0,
-       50},
-      {"loopback by name",
-       with(request("POST", "/api/stop"), [](RemoteRequest& r) { r.host = "localhost:48290"; }),
-       204,
-       {},
-       1,
-       50},
-      {"the page's own origin",
-       with(request("POST", "/api/play/3"),
-            [](RemoteRequest& r) { r.origin = "http://192.168.1.5:48290"; }),
-       204,
-       {3},
-       0,
-       50},
+      {"the list", request("GET", "/api/buttons"), 200},
+      {"the page needs no secret", with(request("GET", "/"), no_secret), 200},
+      {"scheme in any case", with(play1, authorization("bearer " + key)), 204, {1}},
+      {"loopback by name", with(play1, host("localhost:48290")), 204, {1}},
+      {"the page's own origin", with(play1, origin("http://192.168.1.5:48290")), 204, {1}},
       // No secret, a wrong one, another scheme: nothing happens.
-      {"no secret", with(request("POST", "/api/play/1"), no_secret), 401, {}, 0, 50},
-      {"no secret, stop", with(request("POST", "/api/stop"), no_secret), 401, {}, 0, 50},
-      {"no secret, volume",
-       with(request("PUT", "/api/volume", R"({"slider":0})"), no_secret),
-       401,
-       {},
-       0,
-       50},
-      {"no secret, list", with(request("GET", "/api/buttons"), no_secret), 401, {}, 0, 50},
-      {"no secret, stream", with(request("GET", "/api/events"), no_secret), 401, {}, 0, 50},
-      {"wrong secret",
-       with(request("POST", "/api/play/1"), [&](RemoteRequest& r) { r.authorization.back() ^= 1; }),
-       401,
-       {},
-       0,
-       50},
-      {"secret with more after it",
-       with(request("POST", "/api/play/1"), [&](RemoteRequest& r) { r.authorization += "x"; }),
-       401,
-       {},
-       0,
-       50},
-      {"secret as Basic",
-       with(request("POST", "/api/play/1"),
-            [&](RemoteRequest& r) { r.authorization = "Basic " + secret_.text(); }),
-       401,
-       {},
-       0,
-       50},
-      {"empty bearer",
-       with(request("POST", "/api/play/1"), [](RemoteRequest& r) { r.authorization = "Bearer "; }),
-       401,
-       {},
-       0,
-       50},
-      // Paths outside the interface, with the secret: never a file, never a command.
-      {"a file by ..", request("GET", "/../../etc/passwd"), 404, {}, 0, 50},
-      {"a file by .. below api", request("GET", "/api/../../etc/passwd"), 404, {}, 0, 50},
-      {"a file by encoded ..", request("GET", "/%2e%2e/%2e%2e/etc/passwd"), 404, {}, 0, 50},
-      {"a file of the program", request("GET", "/配置.ini"), 404, {}, 0, 50},
-      {"index.html", request("GET", "/index.html"), 404, {}, 0, 50},
-      {"the output device", request("PUT", "/api/device", R"({"device":2})"), 404, {}, 0, 50},
-      {"a command", request("POST", "/api/run?cmd=rm"), 404, {}, 0, 50},
-      {"a trailing slash", request("GET", "/api/buttons/"), 404, {}, 0, 50},
-      {"another case", request("GET", "/API/buttons"), 404, {}, 0, 50},
-      {"play 0", request("POST", "/api/play/0"), 404, {}, 0, 50},
-      {"play 01", request("POST", "/api/play/01"), 404, {}, 0, 50},
-      {"play a button with no clip", request("POST", "/api/play/41"), 404, {}, 0, 50},
-      {"play 91", request("POST", "/api/play/91"), 404, {}, 0, 50},
-      {"play 1000", request("POST", "/api/play/1000"), 404, {}, 0, 50},
-      {"play -1", request("POST", "/api/play/-1"), 404, {}, 0, 50},
-      {"play 1 and more", request("POST", "/api/play/1/../../x"), 404, {}, 0, 50},
-      {"play nothing", request("POST", "/api/play/"), 404, {}, 0, 50},
+      {"no secret", with(play1, no_secret), 401},
+      {"no secret, stop", with(request("POST", "/api/stop"), no_secret), 401},
+      {"no secret, volume", with(request("PUT", "/api/volume", R"({"slider":0})"), no_secret), 401},
+      {"no secret, list", with(request("GET", "/api/buttons"), no_secret), 401},
+      {"no secret, stream", with(request("GET", "/api/events"), no_secret), 401},
+      {"wrong secret", with(play1, authorization("Bearer " + wrong)), 401},
+      {"secret with more after it", with(play1, authorization("Bearer " + key + "x")), 401},
+      {"secret as Basic", with(play1, authorization("Basic " + key)), 401},
+      {"empty bearer", with(play1, authorization("Bearer ")), 401},
       // Methods a path does not take.
-      {"play by GET", request("GET", "/api/play/1"), 405, {}, 0, 50},
-      {"stop by GET", request("GET", "/api/stop"), 405, {}, 0, 50},
-      {"volume by POST", request("POST", "/api/volume", R"({"slider":10})"), 405, {}, 0, 50},
-      {"CORS preflight", request("OPTIONS", "/api/volume"), 405, {}, 0, 50},
-      {"the page by DELETE", request("DELETE", "/"), 405, {}, 0, 50},
-      // Volumes that are no slider position.
-      {"volume over 100", request("PUT", "/api/volume", R"({"slider":101})"), 400, {}, 0, 50},
-      {"volume under 0", request("PUT", "/api/volume", R"({"slider":-1})"), 400, {}, 0, 50},
-      {"volume as a fraction", request("PUT", "/api/volume", R"({"slider":50.5})"), 400, {}, 0, 50},
-      {"volume bare", request("PUT", "/api/volume", "80"), 400, {}, 0, 50},
-      {"volume with more", request("PUT", "/api/volume", R"({"slider":8,"x":1})"), 400, {}, 0, 50},
-      {"volume empty", request("PUT", "/api/volume"), 400, {}, 0, 50},
+      {"play by GET", request("GET", "/api/play/1"), 405},
+      {"stop by GET", request("GET", "/api/stop"), 405},
+      {"volume by POST", request("POST", "/api/volume", R"({"slider":10})"), 405},
+      {"CORS preflight", request("OPTIONS", "/api/volume"), 405},
+      {"the page by DELETE", request("DELETE", "/"), 405},
       // Bodies too long: told by the length before reading, or read.
       {"10 MB told",
        with(request("PUT", "/api/volume"),
             [](RemoteRequest& r) { r.content_length = 10 * 1024 * 1024; }),
-       413,
-       {},
-       0,
-       50},
-      {"10 MB read", request("PUT", "/api/volume", ten_megabytes), 413, {}, 0, 50},
-      {"10 MB without the secret",
-       with(request("POST", "/api/play/1", ten_megabytes), no_secret),
-       413,
-       {},
-       0,
-       50},
+       413},
+      {"10 MB read", request("PUT", "/api/volume", ten_megabytes), 413},
+      {"10 MB without the secret", with(request("POST", "/api/play/1", ten_megabytes), no_secret),
+       413},
       // Hosts and origins of other pages (a DNS-rebinding page names its own host).
-      {"a foreign host",
-       with(request("POST", "/api/play/1"),
-            [](RemoteRequest& r) { r.host = "evil.example:48290"; }),
-       421,
-       {},
-       0,
-       50},
-      {"another port",
-       with(request("POST", "/api/play/1"), [](RemoteRequest& r) { r.host = "192.168.1.5:80"; }),
-       421,
-       {},
-       0,
-       50},
-      {"no host",
-       with(request("POST", "/api/play/1"), [](RemoteRequest& r) { r.host.clear(); }),
-       421,
-       {},
-       0,
-       50},
-      {"a foreign origin",
-       with(request("POST", "/api/play/1"),
-            [](RemoteRequest& r) { r.origin = "http://evil.example"; }),
-       403,
-       {},
-       0,
-       50},
-      {"the null origin",
-       with(request("POST", "/api/play/1"), [](RemoteRequest& r) { r.origin = "null"; }),
-       403,
-       {},
-       0,
-       50},
-      {"a foreign origin on the stream upgrade",
-       with(request("GET", "/api/events"),
-            [](RemoteRequest& r) {
-              r.origin = "http://evil.example";
-              r.upgrade = "websocket";
-            }),
-       403,
-       {},
-       0,
-       50},
+      {"a foreign host", with(play1, host("evil.example:48290")), 421},
+      {"another port", with(play1, host("192.168.1.5:80")), 421},
+      {"no host", with(play1, host("")), 421},
+      {"a foreign origin", with(play1, origin("http://evil.example")), 403},
+      {"the null origin", with(play1, origin("null")), 403},
+      {"a foreign origin on the stream's upgrade",
+       with(request("GET", "/api/events"), upgrade_from("http://evil.example")), 403},
       {"a WebSocket upgrade from the page",
-       with(request("GET", "/api/events"),
-            [](RemoteRequest& r) {
-              r.origin = "http://192.168.1.5:48290";
-              r.upgrade = "websocket";
-            }),
-       400,
-       {},
-       0,
-       50},
+       with(request("GET", "/api/events"), upgrade_from("http://192.168.1.5:48290")), 400},
   };
+  // Paths outside the interface, with the secret: never a file, never a command.
+  for (const char* path :
+       {"/../../etc/passwd", "/api/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/配置.ini",
+        "/index.html", "/api/device", "/api/run?cmd=rm", "/api/buttons/", "/API/buttons"}) {
+    cases.push_back({path, request("GET", path), 404});
+    cases.push_back({path, request("POST", path), 404});
+  }
+  // Buttons that do not exist (按钮41 has no clip) or are not written as numbers.
+  for (const char* n : {"0", "01", "41", "91", "1000", "-1", "1/../../x", "", "1.0", "%31"}) {
+    cases.push_back({n, request("POST", std::string("/api/play/") + n), 404});
+  }
+  // Volumes that are no slider position.
+  for (const char* body : {R"({"slider":101})", R"({"slider":-1})", R"({"slider":50.5})", "80",
+                           R"({"slider":8,"x":1})", ""}) {
+    cases.push_back({body, request("PUT", "/api/volume", body), 400});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeRemoteBoard board;
