@@ -43,7 +43,8 @@
 // any thread at once (the server's workers, the UI thread); one mutex guards
 // the secret, the allowed hosts, the rate buckets and the stream list, and is
 // never held while the board is called. board_changed() is the board's
-// watcher (remote_board.h). The RemoteApi outlives every RemoteStream.
+// watcher (remote_board.h). The RemoteApi outlives every RemoteStream, and
+// the board stops watching it (watch(nullptr)) before it goes.
 #pragma once
 
 #include <chrono>
