@@ -19,7 +19,7 @@
 // Nothing is logged: no access log, and the library's own messages are
 // dropped (a request line could carry a secret sent by mistake).
 //
-// One backend: civetweb (http_server_civetweb.cpp), Linux for now.
+// One backend: civetweb (linux/http_server_civetweb.cpp), Linux for now.
 //
 // Thread rules: start() and stop() from one thread (the UI thread), never
 // from a server thread; stop() waits until every worker has ended, closes
