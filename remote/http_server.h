@@ -38,7 +38,7 @@ namespace sb {
 
 struct RemoteServerOptions {
   std::vector<std::string> addresses;  // dotted IPv4 texts, loopback included
-  int port = 0;                        // 0: one the system picks (tests)
+  int port = 0;                        // 0: one the system picks (tests, with one address only)
   int threads = 128;
   std::chrono::milliseconds request_timeout{1000};
   std::chrono::milliseconds heartbeat{15000};  // the stream's sign of life
