@@ -43,6 +43,8 @@ BOARD=(
   libpulse-dev         # the virtual microphone: loads the sound server's modules (libpulse);
                        # bench/key_sound_probe records a sink monitor (libpulse-simple)
   python3              # the virtual desktop's harness (standard library only)
+  libcivetweb-dev      # the phone remote's HTTP server (remote/)
+  libqrencode-dev      # the phone remote's QR code of its address (remote/)
 )
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/

@@ -34,7 +34,8 @@ MAY_INCLUDE = {
     "settings": {"platform", "engine/include"},
     "audio": {"settings", "platform", "assets", "engine/include"},
     "ui": {"assets", "platform"},  # never audio/: the window knows no sound
-    "app": {"ui", "audio", "hotkeys", "settings", "platform", "assets", "engine/include"},
+    "remote": {"platform", "assets"},  # knows no board: RemoteBoard's adapter lives in app/
+    "app": {"ui", "audio", "hotkeys", "settings", "platform", "assets", "engine/include", "remote"},
     "tests": ANYTHING,
     "bench": ANYTHING,
     "tools": ANYTHING,
@@ -80,6 +81,10 @@ SYSTEM_HEADERS = {
         QT, "png.h", "jpeglib.h",
         "windows.h", "commctrl.h", "shellapi.h", "mmsystem.h", "objidl.h", "shlwapi.h",
         "gdiplus.h",
+    },
+    "remote": {
+        "civetweb.h", "qrencode.h",                               # the server, the QR code
+        "arpa/", "netinet/", "net/", "ifaddrs.h", "fcntl.h", "unistd.h", "sys/",  # POSIX
     },
     "app": {
         QT, "X11/", "xcb/", "fcntl.h", "unistd.h",
