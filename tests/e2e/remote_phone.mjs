@@ -5,6 +5,9 @@
 //
 //   open URL          opens the page and waits until it is connected
 //   tap CAPTION       taps the sound button of that caption (on its page)
+//   tap-timed CAPTION taps it and answers "ok T": when its request left the
+//                     browser, in CLOCK_MONOTONIC seconds (Chromium's
+//                     monotonic clock, as the DevTools protocol reports it)
 //   stop              taps 停止
 //   volume N          moves the page's volume slider to N (as a drag ends there)
 //   shown             "ok VOLUME|STATUS": the page's slider value and status line
@@ -37,6 +40,7 @@ const QUIET_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run',
 const profile = mkdtempSync(join(tmpdir(), 'sb-phone-'));
 let context = null;
 let page = null;
+let devtools = null;
 
 async function start() {
   context = await chromium.launchPersistentContext(profile, {
@@ -49,6 +53,21 @@ async function start() {
     hasTouch: true,
   });
   page = context.pages()[0] || await context.newPage();
+  devtools = await context.newCDPSession(page);
+  await devtools.send('Network.enable');
+}
+
+// The moment the next POST to `path` leaves the browser.
+function requestLeaving(path) {
+  return new Promise((resolve) => {
+    const seen = (event) => {
+      if (event.request.method === 'POST' && new URL(event.request.url).pathname === path) {
+        devtools.off('Network.requestWillBeSent', seen);
+        resolve(event.timestamp);
+      }
+    };
+    devtools.on('Network.requestWillBeSent', seen);
+  });
 }
 
 const commands = {
@@ -69,6 +88,20 @@ const commands = {
       }
     }
     return 'error no button ' + caption;
+  },
+  async 'tap-timed'(caption) {
+    // The button's number, as the page's own list gives it (the visible page).
+    const n = await page.evaluate(async (text) => {
+      const key = /k=([A-Za-z0-9_-]+)/.exec(location.hash)[1];
+      const r = await fetch('/api/buttons', { headers: { Authorization: 'Bearer ' + key } });
+      const found = (await r.json()).buttons.find((b) => b.caption === text);
+      return found ? found.n : 0;
+    }, caption);
+    if (!n) return 'error no button ' + caption;
+    const button = page.locator('#grid button.sound').getByText(caption, { exact: true });
+    const leaving = requestLeaving('/api/play/' + n);
+    await button.first().tap();
+    return 'ok ' + (await leaving).toFixed(6);
   },
   async stop() {
     await page.locator('#stop').tap();
