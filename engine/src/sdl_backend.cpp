@@ -220,11 +220,13 @@ class SdlOutput final : public Output {
       lock.unlock();
       if (driver_.lost(id_)) {
         // Closed now rather than after a rest that a host pressing on would
-        // never leave it; the play that found it lost opens it again.
+        // never leave it. Opened again at once while something plays (SDL
+        // went on pulling it into the void), else by the next play.
+        const bool playing = woken || feed_.last_busy.load(std::memory_order_relaxed) != seen_busy;
         close_device();
         driver_.renew(kKeeperPatience);
         lock.lock();
-        if (woken) woken_ = true;
+        if (playing) woken_ = true;
         continue;
       }
       if (standing_in_) {
