@@ -88,6 +88,14 @@ class ServerRestartTest(harness.E2ETestCase):
             with open(os.path.join(folder, "配置.ini"), "w", encoding="utf-8") as f:
                 f.write("[设置]\n通道=3\n")
         prog = self.start_program(folder=folder)
+        try:
+            self.play_through_restart(prog, how, playing, sink)
+        finally:
+            # A program left running would make the next case's a second copy.
+            prog.stop()
+
+    def play_through_restart(self, prog, how, playing, sink):
+        env = self.env
         prog.wait_window().wait_viewable()
         recs = self.record_all()
         self.hear_f5(recs, sink)
@@ -126,7 +134,6 @@ class ServerRestartTest(harness.E2ETestCase):
             self.stop_and_wait_quiet(recs, sink)
             self.hear_f5(recs, sink)
         self.stop_and_wait_quiet(recs, sink)
-        prog.stop()
 
     def test_first_press_after_the_server_is_back_is_heard(self):
         for how in (signal.SIGKILL, signal.SIGTERM):
