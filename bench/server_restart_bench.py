@@ -7,9 +7,12 @@ answers. Per case, median and worst of RUNS:
 
 - answer to heard: from the new server's first answer to the play's onset
   in the default sink's monitor ("never" when nothing is heard in 8 s);
-- heard after the monitor: the same onset after the monitor's first data. A
-  null sink of a fresh server delivers nothing for about 2 s, whoever plays,
-  so this part is the engine's own.
+- stream on the server: from the play to the engine's stream showing on
+  the new server (its "new sink-input" event; 0 when the engine was back
+  before the play, as it is while a clip plays): the engine's own part. A
+  null sink of a fresh server delivers nothing to its monitor for about
+  2 s, whoever plays, so the sound is heard only once the monitor delivers;
+  "heard after the monitor" is the onset after the monitor's first data.
 
 The process is engine_play_probe (the board's playback on the default
 output). Usage: python3 bench/server_restart_bench.py NEW_LIBRARY OLD_LIBRARY [BUILD_BIN_DIR]
@@ -78,10 +81,25 @@ def restart(env, how):
     answered = time.monotonic()
     subprocess.run(["pactl", "set-default-sink", env.default_sink], env=env.env,
                    capture_output=True, timeout=10)
-    for sink in env.sinks:
-        env.spawn("keepalive-" + sink, ["pacat", "-d", sink, "--raw", "--latency-msec=20",
-                                        "/dev/zero"])
     return answered
+
+
+class NewStreams:
+    """Times (monotonic) of the server's "new sink-input" events."""
+
+    def __init__(self, env):
+        self.times = []
+        self.proc = env.spawn("subscribe", ["pactl", "subscribe"], stdout=subprocess.PIPE)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in iter(self.proc.stdout.readline, b""):
+            if b"'new' on sink-input" in line:
+                self.times.append(time.monotonic())
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
 
 
 def trial(env, library, how, playing):
@@ -93,7 +111,18 @@ def trial(env, library, how, playing):
         if not playing:
             time.sleep(SETTLE)
         answered = restart(env, how)
-        timer = threading.Timer(max(0.0, answered + AFTER_ANSWER - time.monotonic()), probe.play)
+        streams = NewStreams(env)
+        pressed = []
+
+        def press():
+            time.sleep(max(0.0, answered + AFTER_ANSWER - time.monotonic()))
+            # While a clip played the engine may be back on the server
+            # before the play: its stream counts as there at once.
+            already = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=env.env,
+                                     capture_output=True, text=True, timeout=10).stdout.strip()
+            pressed.append((time.monotonic(), bool(already)))
+            probe.play()
+        timer = threading.Thread(target=press)
         timer.start()
         rec = env.record(timeout=20)
         delivering = time.monotonic()
@@ -101,11 +130,15 @@ def trial(env, library, how, playing):
             timer.join()
             onset = rec.wait_sound(timeout=LISTEN)
         except harness.HarnessError:
-            return None, None
+            return None, None, None
         finally:
             rec.stop()
+            streams.stop()
         heard = delivering + onset
-        return heard - answered, heard - delivering
+        # The recorder's own stream is a source output, not a sink input.
+        at, already = pressed[0]
+        stream = 0.0 if already else next((t - at for t in streams.times if t >= at), None)
+        return heard - answered, heard - delivering, stream
     finally:
         probe.close()
 
@@ -123,9 +156,11 @@ def main():
             for playing in (True, False):
                 for label, library in (("new", new), ("old", old)):
                     got = [trial(env, library, how, playing) for _ in range(RUNS)]
-                    print("%s, %s, %s: answer to heard %s; heard after the monitor %s" % (
-                        how.name, "while playing" if playing else "idle", label,
-                        figure([g[0] for g in got]), figure([g[1] for g in got])), flush=True)
+                    print("%s, %s, %s: answer to heard %s; heard after the monitor %s; play to "
+                          "stream on the server %s" % (
+                              how.name, "while playing" if playing else "idle", label,
+                              figure([g[0] for g in got]), figure([g[1] for g in got]),
+                              figure([g[2] for g in got])), flush=True)
 
 
 if __name__ == "__main__":
