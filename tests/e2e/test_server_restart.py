@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""The board across a sound server restart: PulseAudio killed (kill -9) or
-ended (SIGTERM, a clean exit) while the board is idle or while a clip plays,
-on the default output and on a picked one. The first F5 0.5 s after the new
-server answers is heard on the right sink, and so are the presses after it.
+"""The board across a sound server restart: PulseAudio, or PipeWire with
+pipewire-pulse and WirePlumber (all three, or pipewire-pulse alone), killed
+(kill -9) or ended (SIGTERM, a clean exit) while the board is idle or while a
+clip plays, on the default output and on a picked one. The first F5 0.5 s
+after the new server answers is heard on the right sink, and so are the
+presses after it.
 
-A null sink of a server just started delivers nothing to its monitor for
+A null sink of a PulseAudio just started delivers nothing to its monitor for
 about 2 s, whoever plays into it: "heard" is waited for with a deadline,
-never timed. The same server is started again from its own command line and
-environment, with its null sinks (PulseAudio loads them from that line)."""
+never timed. Each process is started again from its own command line and
+environment."""
 
 import os
 import signal
@@ -35,20 +37,34 @@ def proc_env(pid):
         return {k.decode(): v.decode() for k, v in pairs}
 
 
-class ServerRestartTest(harness.E2ETestCase):
+class ServerRestartCases:
+    """The cases, over the restarts of the subclass's sound server."""
 
-    def restart_server(self, how):
-        """Ends PulseAudio with `how` and starts it again as it was; returns
-        the monotonic time at which the new server answered."""
+    def restart_server(self, how, names):
+        """Ends the sound server's processes `names` with `how` and starts
+        them again as they were, in the order they first started, then
+        loads the null sinks the server lost; returns the monotonic time at
+        which the new server answered."""
         env = self.env
-        name, proc = next((n, p) for n, p in reversed(env._procs)
-                          if n == "pulseaudio" and p.poll() is None)
-        args, server_env = proc_args(proc.pid), proc_env(proc.pid)
-        proc.send_signal(how)
-        proc.wait(timeout=10)
-        env.spawn(name, args, extra_env=server_env)
+        procs = [(n, p) for n, p in env._procs if n in names and p.poll() is None]
+        saved = [(n, proc_args(p.pid), proc_env(p.pid)) for n, p in procs]
+        for _, proc in procs:
+            proc.send_signal(how)
+        for _, proc in procs:
+            proc.wait(timeout=10)
+        for name, args, server_env in saved:
+            env.spawn(name, args, extra_env=server_env)
+            if name == "pipewire":
+                socket = os.path.join(env.env["XDG_RUNTIME_DIR"], "pipewire-0")
+                harness.wait_until(lambda: os.path.exists(socket), 15, "pipewire to listen")
         harness.wait_until(self.answers, 15, "the sound server to answer again", 0.01)
         answered = time.monotonic()
+        # PulseAudio loads its sinks from its command line; pipewire-pulse
+        # made them as modules of its own, gone with it.
+        for sink in env.sinks:
+            if sink not in harness._run(["pactl", "list", "short", "sinks"], env.env):
+                harness._run(["pactl", "load-module", "module-null-sink", "sink_name=" + sink,
+                              "sink_properties=device.description=" + sink], env.env)
         harness._run(["pactl", "set-default-sink", env.default_sink], env.env)
         for sink in env.sinks:
             env.spawn("keepalive-" + sink, ["pacat", "-d", sink, "--raw",
@@ -79,7 +95,7 @@ class ServerRestartTest(harness.E2ETestCase):
         t = recs[sink].now()
         self.env.hold_until("F4", lambda: recs[sink].wait_silence(QUIET, hold=1.2, after=t))
 
-    def one_case(self, how, playing, picked):
+    def one_case(self, how, names, playing, picked):
         env = self.env
         folder = env.new_folder()
         sink = env.sinks[1] if picked else env.default_sink
@@ -89,12 +105,12 @@ class ServerRestartTest(harness.E2ETestCase):
                 f.write("[设置]\n通道=3\n")
         prog = self.start_program(folder=folder)
         try:
-            self.play_through_restart(prog, how, playing, sink)
+            self.play_through_restart(prog, how, names, playing, sink)
         finally:
             # A program left running would make the next case's a second copy.
             prog.stop()
 
-    def play_through_restart(self, prog, how, playing, sink):
+    def play_through_restart(self, prog, how, names, playing, sink):
         env = self.env
         prog.wait_window().wait_viewable()
         recs = self.record_all()
@@ -105,7 +121,7 @@ class ServerRestartTest(harness.E2ETestCase):
         for r in recs.values():
             r.stop()
 
-        answered = self.restart_server(how)
+        answered = self.restart_server(how, names)
         # F5 goes down 0.5 s after the answer and stays down until the clip
         # is heard (a held key plays once), while the recorders wait for the
         # new server's monitors to deliver.
@@ -136,11 +152,23 @@ class ServerRestartTest(harness.E2ETestCase):
         self.stop_and_wait_quiet(recs, sink)
 
     def test_first_press_after_the_server_is_back_is_heard(self):
-        for how in (signal.SIGKILL, signal.SIGTERM):
+        for how, names in self.restarts:
             for playing in (True, False):
                 for picked in (False, True):
-                    with self.subTest(how=how.name, playing=playing, picked=picked):
-                        self.one_case(how, playing, picked)
+                    with self.subTest(how=how.name, names=names, playing=playing,
+                                      picked=picked):
+                        self.one_case(how, names, playing, picked)
+
+
+class PulseAudioRestartTest(ServerRestartCases, harness.E2ETestCase):
+    restarts = [(signal.SIGKILL, ("pulseaudio",)), (signal.SIGTERM, ("pulseaudio",))]
+
+
+class PipeWireRestartTest(ServerRestartCases, harness.E2ETestCase):
+    env_options = {"sound_server": "pipewire"}
+    restarts = [(signal.SIGKILL, ("pipewire-pulse",)),
+                (signal.SIGKILL, ("pipewire", "wireplumber", "pipewire-pulse")),
+                (signal.SIGTERM, ("pipewire", "wireplumber", "pipewire-pulse"))]
 
 
 if __name__ == "__main__":
