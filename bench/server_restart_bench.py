@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Sound after a sound server restart, for two builds of the engine library
-in the same run at the end-to-end desktop's PulseAudio (null sinks):
-PulseAudio killed (kill -9) or ended (SIGTERM) while the engine is idle or
-while a 12 s clip plays, then started again as it was; a play 0.5 s after it
+in the same run at the end-to-end desktop's sound servers (null sinks):
+PulseAudio killed (kill -9) or ended (SIGTERM), PipeWire's pipewire-pulse
+alone or all three of its processes killed, while the engine is idle or
+while a 12 s clip plays, then started again as they were (as
+tests/e2e/test_server_restart.py does); a play 0.5 s after the server
 answers. Per case, median and worst of RUNS:
 
 - answer to heard: from the new server's first answer to the play's onset
   in the default sink's monitor ("never" when nothing is heard in 8 s);
-- stream on the server: from the play to the engine's stream showing on
-  the new server (its "new sink-input" event; 0 when the engine was back
-  before the play, as it is while a clip plays): the engine's own part. A
-  null sink of a fresh server delivers nothing to its monitor for about
-  2 s, whoever plays, so the sound is heard only once the monitor delivers;
-  "heard after the monitor" is the onset after the monitor's first data.
+- play to stream on the server: from the play to the engine's stream on
+  the new server (0 when it was back before the play, as it is while a clip
+  plays): the engine's own part. A null sink of a fresh PulseAudio delivers
+  nothing to its monitor for about 2 s, whoever plays, so there the sound is
+  heard only once the monitor delivers ("heard after the monitor": the
+  onset after the monitor's first data).
 
 The process is engine_play_probe (the board's playback on the default
 output). Usage: python3 bench/server_restart_bench.py NEW_LIBRARY OLD_LIBRARY [BUILD_BIN_DIR]
@@ -29,9 +31,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
+sys.path.insert(0, HERE)
 if len(sys.argv) > 3:
     os.environ["SB_BIN_DIR"] = os.path.abspath(sys.argv[3])
 import harness  # noqa: E402
+from engine_rest_bench import Probe  # noqa: E402
+from test_server_restart import restart_server  # noqa: E402
 
 RUNS = int(os.environ.get("SB_BENCH_RUNS", "3"))
 LONG_CLIP = os.path.join(HERE, "fixtures", "tone_1khz_12s.mp3")
@@ -41,68 +46,11 @@ AFTER_ANSWER = 0.5
 LISTEN = 8.0
 
 
-class Probe:
-    def __init__(self, env, library, clip):
-        exe = os.path.join(harness.bin_dir(), "engine_play_probe")
-        self.proc = subprocess.Popen(
-            ["setpriv", "--pdeathsig", "KILL", "--", exe, library, clip], env=env.env,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        if self.proc.stdout.readline().strip() != "ready":
-            raise harness.HarnessError("engine_play_probe did not start with " + library)
-
-    def play(self):
-        self.proc.stdin.write("p\n")
-        self.proc.stdin.flush()
-        self.proc.stdout.readline()
-
-    def close(self):
-        self.proc.stdin.write("q\n")
-        self.proc.stdin.close()
-        self.proc.wait(timeout=10)
+def stream_on_server(env, pid):
+    return any(stream.get("pid") == pid for stream in env.sink_inputs())
 
 
-def answers(env):
-    return subprocess.run(["pactl", "info"], env=env.env, capture_output=True).returncode == 0
-
-
-def restart(env, how):
-    """Ends PulseAudio with `how`, starts it again from its own command line
-    and environment; returns the monotonic time of its first answer."""
-    name, proc = next((n, p) for n, p in reversed(env._procs)
-                      if n == "pulseaudio" and p.poll() is None)
-    with open("/proc/%d/cmdline" % proc.pid, "rb") as f:
-        args = [a.decode() for a in f.read().split(b"\0") if a]
-    with open("/proc/%d/environ" % proc.pid, "rb") as f:
-        server_env = dict(e.decode().split("=", 1) for e in f.read().split(b"\0") if b"=" in e)
-    proc.send_signal(how)
-    proc.wait(timeout=10)
-    env.spawn(name, args, extra_env=server_env)
-    harness.wait_until(lambda: answers(env), 15, "the sound server to answer again", 0.005)
-    answered = time.monotonic()
-    subprocess.run(["pactl", "set-default-sink", env.default_sink], env=env.env,
-                   capture_output=True, timeout=10)
-    return answered
-
-
-class NewStreams:
-    """Times (monotonic) of the server's "new sink-input" events."""
-
-    def __init__(self, env):
-        self.times = []
-        self.proc = env.spawn("subscribe", ["pactl", "subscribe"], stdout=subprocess.PIPE)
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in iter(self.proc.stdout.readline, b""):
-            if b"'new' on sink-input" in line:
-                self.times.append(time.monotonic())
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-
-
-def trial(env, library, how, playing):
+def trial(env, library, how, names, playing):
     probe = Probe(env, library, LONG_CLIP if playing else SHORT_CLIP)
     try:
         with env.record(timeout=20) as rec:
@@ -110,35 +58,40 @@ def trial(env, library, how, playing):
             rec.wait_sound(timeout=10)
         if not playing:
             time.sleep(SETTLE)
-        answered = restart(env, how)
-        streams = NewStreams(env)
-        pressed = []
+        answered = restart_server(env, how, names)
+        stream = []
 
         def press():
             time.sleep(max(0.0, answered + AFTER_ANSWER - time.monotonic()))
             # While a clip played the engine may be back on the server
-            # before the play: its stream counts as there at once.
-            already = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=env.env,
-                                     capture_output=True, text=True, timeout=10).stdout.strip()
-            pressed.append((time.monotonic(), bool(already)))
+            # before the play.
+            if stream_on_server(env, probe.proc.pid):
+                stream.append(0.0)
+                probe.play()
+                return
+            at = time.monotonic()
             probe.play()
-        timer = threading.Thread(target=press)
-        timer.start()
+            try:
+                harness.wait_until(lambda: stream_on_server(env, probe.proc.pid), LISTEN,
+                                   "the engine's stream", 0.005)
+                stream.append(time.monotonic() - at)
+            except harness.HarnessError:
+                stream.append(None)
+        presser = threading.Thread(target=press)
+        presser.start()
         rec = env.record(timeout=20)
         delivering = time.monotonic()
         try:
-            timer.join()
             onset = rec.wait_sound(timeout=LISTEN)
         except harness.HarnessError:
-            return None, None, None
+            onset = None
         finally:
             rec.stop()
-            streams.stop()
+            presser.join()
+        if onset is None:
+            return None, None, stream[0]
         heard = delivering + onset
-        # The recorder's own stream is a source output, not a sink input.
-        at, already = pressed[0]
-        stream = 0.0 if already else next((t - at for t in streams.times if t >= at), None)
-        return heard - answered, heard - delivering, stream
+        return heard - answered, heard - delivering, stream[0]
     finally:
         probe.close()
 
@@ -149,18 +102,27 @@ def figure(values):
     return "median %.3f s, worst %.3f s" % (statistics.median(values), max(values))
 
 
+SERVERS = [
+    ("pulseaudio", [(signal.SIGKILL, ("pulseaudio",)), (signal.SIGTERM, ("pulseaudio",))]),
+    ("pipewire", [(signal.SIGKILL, ("pipewire-pulse",)),
+                  (signal.SIGKILL, ("pipewire", "wireplumber", "pipewire-pulse"))]),
+]
+
+
 def main():
     new, old = sys.argv[1], sys.argv[2]
-    with harness.Environment(tray=False, window_manager=False) as env:
-        for how in (signal.SIGKILL, signal.SIGTERM):
-            for playing in (True, False):
-                for label, library in (("new", new), ("old", old)):
-                    got = [trial(env, library, how, playing) for _ in range(RUNS)]
-                    print("%s, %s, %s: answer to heard %s; heard after the monitor %s; play to "
-                          "stream on the server %s" % (
-                              how.name, "while playing" if playing else "idle", label,
-                              figure([g[0] for g in got]), figure([g[1] for g in got]),
-                              figure([g[2] for g in got])), flush=True)
+    for server, restarts in SERVERS:
+        with harness.Environment(tray=False, window_manager=False, sound_server=server) as env:
+            for how, names in restarts:
+                for playing in (True, False):
+                    for label, library in (("new", new), ("old", old)):
+                        got = [trial(env, library, how, names, playing) for _ in range(RUNS)]
+                        print("%s %s of %s, %s, %s: answer to heard %s; heard after the "
+                              "monitor %s; play to stream on the server %s" % (
+                                  server, how.name, "+".join(names),
+                                  "while playing" if playing else "idle", label,
+                                  figure([g[0] for g in got]), figure([g[1] for g in got]),
+                                  figure([g[2] for g in got])), flush=True)
 
 
 if __name__ == "__main__":

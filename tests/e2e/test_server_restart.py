@@ -37,43 +37,45 @@ def proc_env(pid):
         return {k.decode(): v.decode() for k, v in pairs}
 
 
+def answers(env):
+    return subprocess.run(["pactl", "info"], env=env.env, capture_output=True).returncode == 0
+
+
+def restart_server(env, how, names):
+    """Ends the sound server's processes `names` (as the harness named them)
+    with `how` and starts them again as they were, in the order they first
+    started, then loads the null sinks the server lost; returns the
+    monotonic time at which the new server answered."""
+    procs = [(n, p) for n, p in env._procs if n in names and p.poll() is None]
+    saved = [(n, proc_args(p.pid), proc_env(p.pid)) for n, p in procs]
+    for _, proc in procs:
+        proc.send_signal(how)
+    for _, proc in procs:
+        proc.wait(timeout=10)
+    socket = os.path.join(env.env["XDG_RUNTIME_DIR"], "pipewire-0")
+    for name, args, server_env in saved:
+        if name == "pipewire" and os.path.exists(socket):
+            os.unlink(socket)  # a killed daemon leaves it behind
+        env.spawn(name, args, extra_env=server_env)
+        if name == "pipewire":
+            harness.wait_until(lambda: os.path.exists(socket), 15, "pipewire to listen")
+    harness.wait_until(lambda: answers(env), 15, "the sound server to answer again", 0.01)
+    answered = time.monotonic()
+    # PulseAudio loads its sinks from its command line; pipewire-pulse
+    # made them as modules of its own, gone with it.
+    for sink in env.sinks:
+        if sink not in harness._run(["pactl", "list", "short", "sinks"], env.env):
+            harness._run(["pactl", "load-module", "module-null-sink", "sink_name=" + sink,
+                          "sink_properties=device.description=" + sink], env.env)
+    harness._run(["pactl", "set-default-sink", env.default_sink], env.env)
+    for sink in env.sinks:
+        env.spawn("keepalive-" + sink, ["pacat", "-d", sink, "--raw",
+                                        "--latency-msec=20", "/dev/zero"])
+    return answered
+
+
 class ServerRestartCases:
     """The cases, over the restarts of the subclass's sound server."""
-
-    def restart_server(self, how, names):
-        """Ends the sound server's processes `names` with `how` and starts
-        them again as they were, in the order they first started, then
-        loads the null sinks the server lost; returns the monotonic time at
-        which the new server answered."""
-        env = self.env
-        procs = [(n, p) for n, p in env._procs if n in names and p.poll() is None]
-        saved = [(n, proc_args(p.pid), proc_env(p.pid)) for n, p in procs]
-        for _, proc in procs:
-            proc.send_signal(how)
-        for _, proc in procs:
-            proc.wait(timeout=10)
-        for name, args, server_env in saved:
-            env.spawn(name, args, extra_env=server_env)
-            if name == "pipewire":
-                socket = os.path.join(env.env["XDG_RUNTIME_DIR"], "pipewire-0")
-                harness.wait_until(lambda: os.path.exists(socket), 15, "pipewire to listen")
-        harness.wait_until(self.answers, 15, "the sound server to answer again", 0.01)
-        answered = time.monotonic()
-        # PulseAudio loads its sinks from its command line; pipewire-pulse
-        # made them as modules of its own, gone with it.
-        for sink in env.sinks:
-            if sink not in harness._run(["pactl", "list", "short", "sinks"], env.env):
-                harness._run(["pactl", "load-module", "module-null-sink", "sink_name=" + sink,
-                              "sink_properties=device.description=" + sink], env.env)
-        harness._run(["pactl", "set-default-sink", env.default_sink], env.env)
-        for sink in env.sinks:
-            env.spawn("keepalive-" + sink, ["pacat", "-d", sink, "--raw",
-                                            "--latency-msec=20", "/dev/zero"])
-        return answered
-
-    def answers(self):
-        return subprocess.run(["pactl", "info"], env=self.env.env,
-                              capture_output=True).returncode == 0
 
     def record_all(self):
         recs = {sink: self.env.record(sink=sink, timeout=20) for sink in self.env.sinks}
@@ -121,7 +123,7 @@ class ServerRestartCases:
         for r in recs.values():
             r.stop()
 
-        answered = self.restart_server(how, names)
+        answered = restart_server(self.env, how, names)
         # F5 goes down 0.5 s after the answer and stays down until the clip
         # is heard (a held key plays once), while the recorders wait for the
         # new server's monitors to deliver.
