@@ -37,6 +37,18 @@ std::filesystem::path known_folder(const KNOWNFOLDERID& id, const wchar_t* varia
   return folder.is_absolute() ? folder : std::filesystem::path();
 }
 
+// The rest of an open file; a failure with GetLastError's code.
+Result<std::string> read_rest(HANDLE file, const std::string& what) {
+  std::string bytes;
+  char buffer[16 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return last_error(what);
+    if (got == 0) return bytes;
+    bytes.append(buffer, got);
+  }
+}
+
 class Win32Platform final : public Platform {
  public:
   std::filesystem::path executable_directory() override {
@@ -78,6 +90,25 @@ class Win32Platform final : public Platform {
   void* library_symbol(void* library, const char* name) override {
     const FARPROC fn = ::GetProcAddress(static_cast<HMODULE>(library), name);
     return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(fn));
+  }
+
+  Result<std::optional<std::string>> read_file(const std::filesystem::path& file) override {
+    const std::string what = "read " + path_utf8(file);
+    // Every sharing mode: a writer may move a new file over this one while
+    // it is being read (the reader keeps the old one).
+    const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return std::optional<std::string>();
+      return system_failure(what, static_cast<int>(error));
+    }
+    Result<std::string> bytes = read_rest(handle, what);
+    ::CloseHandle(handle);
+    if (!bytes.ok()) return bytes.status();
+    return std::move(bytes).value();
   }
 
   Status write_file(const std::filesystem::path& target, std::span<const unsigned char> bytes,
