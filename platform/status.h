@@ -40,16 +40,21 @@ struct Status {
   }
 };
 
+// What a Result<T> takes as its value: anything a T is made from, except a
+// Status (that is a failure) and the Result itself (that is a copy).
+template <typename U, typename T, typename Self>
+concept value_of_result =
+    std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Status> &&
+    !std::is_same_v<std::remove_cvref_t<U>, Self>;
+
 // A value, or the failure that stands in its place (the shape of abseil's
 // StatusOr). Built from a T (or anything a T is made from) or from a failing
 // Status; value() and * only when ok().
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  template <typename U = T>
-  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Status> &&
-           !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
-      : value_(std::in_place, std::forward<U>(value)) {}
+  template <value_of_result<T, Result<T>> U = T>
+  Result(U&& value) : value_(std::in_place, std::forward<U>(value)) {}
   // A success here would be a result without a value: it reads as a failure.
   Result(Status failure) : status_(std::move(failure)) {
     if (status_.ok()) status_ = Status::failure("", 0, "no value was given");
