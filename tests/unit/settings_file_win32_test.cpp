@@ -42,7 +42,7 @@ TEST_F(ChineseWindowsSettings, WrittenFileIsCodePage936WithWindowsLineEnds) {
 TEST_F(ChineseWindowsSettings, FileFromAnotherToolReadsBackAndKeepsItsLines) {
   const std::string comment = "; \xD7\xA2\xCA\xCD\r\n";  // "; 注释"
   write_file(file, comment + "[" + kSection936 + "]\r\n" + kKey936 + " = 5\r\n");
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "5");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey), "5");
   ASSERT_TRUE(
       write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "2").ok());
   EXPECT_EQ(read_file(file), comment + "[" + kSection936 + "]\r\n" + kKey936 + "=2\r\n");
@@ -52,7 +52,7 @@ TEST_F(ChineseWindowsSettings, FileFromAnotherToolReadsBackAndKeepsItsLines) {
 // reads what the other wrote.
 TEST_F(ChineseWindowsSettings, TheSystemsProfileFunctionsAgree) {
   ASSERT_TRUE(::WritePrivateProfileStringW(L"\u8BBE\u7F6E", L"\u901A\u9053", L"4", file.c_str()));
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "4");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey), "4");
 
   ASSERT_TRUE(
       write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "7").ok());
@@ -64,7 +64,7 @@ TEST_F(ChineseWindowsSettings, TheSystemsProfileFunctionsAgree) {
 // A file saved as UTF-8 with a byte order mark stays UTF-8.
 TEST_F(ChineseWindowsSettings, Utf8FileWithByteOrderMarkStaysUtf8) {
   write_file(file, "\xEF\xBB\xBF[设置]\r\n通道=1\r\n");
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "1");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey), "1");
   ASSERT_TRUE(
       write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "6").ok());
   EXPECT_EQ(read_file(file), "\xEF\xBB\xBF[设置]\r\n通道=6\r\n");
