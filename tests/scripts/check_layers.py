@@ -95,13 +95,8 @@ PORTABLE_BASE = {"engine"}  # folders whose list is allowed in any of their file
 
 # Breaches today's tree still has, each to be fixed in its own branch: the lead
 # removes a line once its fix is merged (an entry that no longer matches fails,
-# so the list cannot go stale). (file, included name) -> why it waits.
-EXCEPTIONS = {
-    ("audio/virtual_mic/sound_server_pulse.cpp", "pulse/pulseaudio.h"):
-        "libpulse moves into audio/virtual_mic/linux/",
-    ("app/fatal_error.cpp", "io.h"): "the fatal path's raw write is split per platform",
-    ("app/fatal_error.cpp", "unistd.h"): "the fatal path's raw write is split per platform",
-}
+# so the list cannot go stale). (file, included name) -> why it waits. None today.
+EXCEPTIONS = {}
 
 SOURCES = (".h", ".hpp", ".c", ".cc", ".cpp", ".S")
 PLATFORM_PLACES = re.compile(r"(^|/)(qt|win32|linux)/|_(qt|win32|posix|linux)\.[A-Za-z]+$")
