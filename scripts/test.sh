@@ -5,9 +5,9 @@
 # UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer.
 # Every stage runs even when an earlier one failed, so one run shows all
 # failures; the exit status is 0 only if all passed.
-# Build folders: build, build-windows (and build-windows-i686 on a machine
-# that runs 64-bit code only, see windows_layers), build-asan, build-tsan
-# (reused by the next run).
+# Build folders: build, build-windows, build-windows-x86_64 (the 64-bit
+# program only; build-windows-i686 instead on a machine that runs 64-bit code
+# only, see windows_layers), build-asan, build-tsan (reused by the next run).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 began=$(date +%s)
@@ -102,6 +102,7 @@ windows_layers() {
   stage "Windows build ($arch)" bash scripts/build.sh build-windows \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" -DSB_MINGW_PREFIX="$prefix" ||
     return 1
+  [ "$arch" = x86_64 ] || windows_program_x86_64 || true
   # A Wine prefix of this build folder's own, made before the tests start, so
   # that no state left by other Wine programs reaches the tests and a prefix
   # that cannot be made fails here, by name. Its server is ended afterwards.
@@ -132,6 +133,24 @@ windows_product_i686() {
     for dll in build-windows-i686/bin/bass.dll build-windows-i686/engine/embedded/bass.dll; do
       python3 tests/windows/check_dll.py "$dll" i386 i686-w64-mingw32-objdump || exit 1
     done'
+  stage "Windows program (i686): manifest" \
+    python3 tests/windows/check_manifest.py build-windows-i686/bin/qinglan_soundboard.exe
+}
+
+# windows_program_x86_64: the 64-bit program is built beside the tested
+# 32-bit one (build-windows-x86_64, the program only: about 10 s, and a minute
+# for its libraries the first time) so that its linked manifest is checked
+# too; the 64-bit build only runs where it is the tested one.
+windows_program_x86_64() {
+  local prefix
+  stage "Windows libraries (MinGW-w64, x86_64)" env SB_MINGW_ARCH=x86_64 \
+    bash scripts/windows-deps.sh || return 1
+  prefix=$(SB_MINGW_ARCH=x86_64 bash scripts/windows-deps.sh --print-prefix)
+  stage "Windows program (x86_64, built only)" bash scripts/build.sh build-windows-x86_64 \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DSB_MINGW_PREFIX="$prefix" \
+    -- qinglan_soundboard || return 1
+  stage "Windows program (x86_64): manifest" \
+    python3 tests/windows/check_manifest.py build-windows-x86_64/bin/qinglan_soundboard.exe
 }
 
 # wine_ready: makes the private prefix, with a time limit, then runs its
