@@ -31,6 +31,18 @@ PeriodCall winmm_call(const char* name) {
 // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION: older systems refuse the flag.
 constexpr DWORD kHighResolution = 0x00000002;
 
+// Under Wine, Sleep keeps a 10 ms period by itself (its timers are the host
+// system's), and every wait on a timer object is a request to its server,
+// which would cost the rest more than the polls: Sleep there.
+bool sleep_keeps_the_period() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+HANDLE high_resolution_timer() {
+  if (sleep_keeps_the_period()) return nullptr;
+  return ::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
+}
+
 }  // namespace
 
 TimerResolution& TimerResolution::system() {
@@ -69,8 +81,7 @@ bool TimerResolution::raised() const {
 }
 
 PeriodSleeper::PeriodSleeper(std::chrono::milliseconds period)
-    : period_(period),
-      timer_(::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS)) {}
+    : period_(period), timer_(high_resolution_timer()) {}
 
 PeriodSleeper::~PeriodSleeper() {
   if (timer_ != nullptr) ::CloseHandle(timer_);

@@ -8,7 +8,7 @@
 // TimerResolution counts the holds of the process and raises the rate on the
 // first, gives it back on the last. PeriodSleeper waits one period without
 // raising it at all where the system has high-resolution waitable timers
-// (Windows 10 1803 and later, and Wine).
+// (Windows 10 1803 and later).
 //
 // Thread rules: TimerResolution may be held and released from any thread;
 // a PeriodSleeper belongs to the thread that sleeps on it.
@@ -54,7 +54,8 @@ class TimerResolution {
 // Waits of one period for a polling thread. A high-resolution waitable timer
 // keeps the period exact on its own; without one the wait is Sleep at the
 // system's current rate, so a 10 ms period lasts one tick (15.6 ms by
-// default) and nothing of the system changes.
+// default) and nothing of the system changes. (Under Wine, Sleep, which
+// keeps the period there.)
 class PeriodSleeper {
  public:
   explicit PeriodSleeper(std::chrono::milliseconds period);
