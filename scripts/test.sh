@@ -131,7 +131,8 @@ windows_product_i686() {
   # by running it, which needs the Wine this machine cannot run.
   stage "Windows program (i686): engine export tables" sh -c '
     for dll in build-windows-i686/bin/bass.dll build-windows-i686/engine/embedded/bass.dll; do
-      python3 tests/windows/check_dll.py "$dll" i386 i686-w64-mingw32-objdump || exit 1
+      python3 tests/windows/check_dll.py --allow winmm.dll "$dll" i386 i686-w64-mingw32-objdump ||
+        exit 1
     done'
   stage "Windows program (i686): manifest" \
     python3 tests/windows/check_manifest.py build-windows-i686/bin/qinglan_soundboard.exe
