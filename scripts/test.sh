@@ -116,17 +116,25 @@ windows_layers() {
   return $status
 }
 
+# windows_built_only ARCH DIR TARGET...: the libraries for ARCH, then only
+# TARGET... of the Windows build in DIR; nothing of it is run.
+windows_built_only() {
+  local arch=$1 dir=$2 prefix
+  shift 2
+  stage "Windows libraries (MinGW-w64, $arch)" env SB_MINGW_ARCH="$arch" \
+    bash scripts/windows-deps.sh || return 1
+  prefix=$(SB_MINGW_ARCH="$arch" bash scripts/windows-deps.sh --print-prefix)
+  stage "Windows program ($arch, built only)" bash scripts/build.sh "$dir" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" -DSB_MINGW_PREFIX="$prefix" \
+    -- "$@"
+}
+
 # windows_product_i686: on a machine that runs 64-bit code only, the 32-bit
 # program, its engine and the binding tests are built (so that the product
 # keeps compiling cleanly) and the engine's export and import tables checked.
 windows_product_i686() {
-  local prefix
-  stage "Windows libraries (MinGW-w64, i686)" env SB_MINGW_ARCH=i686 \
-    bash scripts/windows-deps.sh || return 1
-  prefix=$(SB_MINGW_ARCH=i686 bash scripts/windows-deps.sh --print-prefix)
-  stage "Windows program (i686, built only)" bash scripts/build.sh build-windows-i686 \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake" -DSB_MINGW_PREFIX="$prefix" \
-    -- qinglan_soundboard bass_embedded engine_binding_test || return 1
+  windows_built_only i686 build-windows-i686 qinglan_soundboard bass_embedded \
+    engine_binding_test || return 1
   # Straight, not through CTest: CTest lists a Windows test program's tests
   # by running it, which needs the Wine this machine cannot run.
   stage "Windows program (i686): engine export tables" sh -c '
@@ -143,13 +151,7 @@ windows_product_i686() {
 # for its libraries the first time) so that its linked manifest is checked
 # too; the 64-bit build only runs where it is the tested one.
 windows_program_x86_64() {
-  local prefix
-  stage "Windows libraries (MinGW-w64, x86_64)" env SB_MINGW_ARCH=x86_64 \
-    bash scripts/windows-deps.sh || return 1
-  prefix=$(SB_MINGW_ARCH=x86_64 bash scripts/windows-deps.sh --print-prefix)
-  stage "Windows program (x86_64, built only)" bash scripts/build.sh build-windows-x86_64 \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DSB_MINGW_PREFIX="$prefix" \
-    -- qinglan_soundboard || return 1
+  windows_built_only x86_64 build-windows-x86_64 qinglan_soundboard || return 1
   stage "Windows program (x86_64): manifest" \
     python3 tests/windows/check_manifest.py build-windows-x86_64/bin/qinglan_soundboard.exe
 }
