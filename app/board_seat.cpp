@@ -28,8 +28,9 @@ InstanceSeat& keep_board_seat() {
   // Long enough for a first start that is still loading (a double-click
   // during a slow start), short enough not to linger behind a stuck one.
   constexpr std::chrono::seconds kPatience{10};
-  static std::unique_ptr<SingleInstance> instance = platform_single_instance(kProgramFolderName);
-  SeatTurn turn = take_turn(*instance, kPatience);
+  // Kept with the seat until the process ends.
+  SingleInstance& instance = *platform_single_instance(kProgramFolderName).release();
+  SeatTurn turn = take_turn(instance, kPatience);
   if (turn.turn == StartTurn::first) return *turn.seat.release();  // kept until the end
   if (turn.turn == StartTurn::no_answer)
     std::fputs("Another board is running in this session but did not answer.\n", stderr);

@@ -8,21 +8,14 @@
 //   7 fill_device_list;                 8 open_output_device;
 //   9 current_volume = 1.0, slider = 50; 10 focus the window;
 //   11 release the record.
-// The window side (the program's wiring) implements CreationSteps; a step
-// that has nothing to do yet is an empty method, never a missing call.
+// Board::creation_sequence runs them; the window side (run_board's wiring)
+// implements CreationSteps. A step that has nothing to do yet is an empty
+// method, never a missing call.
 //
 // Thread rules: UI thread only.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <span>
-
-#include "audio/engine_api.h"
 #include "audio/output_device_selector.h"
-#include "audio/playback.h"
-#include "platform/platform.h"
-#include "settings/program_folders.h"
 
 namespace sb {
 
@@ -38,23 +31,5 @@ class CreationSteps {
   virtual void focus_window() = 0;
   virtual void* window_handle() = 0;  // passed to the engine's Init
 };
-
-// Everything the sequence works on besides the window.
-struct CreationContext {
-  EngineApi& engine;
-  Playback& playback;
-  ProgramFolders folders;  // where 配置.ini is read and the engine library deployed
-  std::span<const unsigned char> engine_library;  // the embedded library's bytes
-  Platform& platform;
-  // Deployment put the engine in `engine_dir` instead of folders.engine_dir.
-  std::function<void(const std::filesystem::path& engine_dir)> engine_moved;
-  VirtualMicHookup virtual_mic{};  // the virtual microphone's entry, where there is one
-};
-
-void creation_sequence(CreationSteps& steps, const CreationContext& context);
-
-// The same over the process-wide engine, playback and platform, the embedded
-// engine library and this platform's virtual microphone.
-void creation_sequence(CreationSteps& steps);
 
 }  // namespace sb

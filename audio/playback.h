@@ -49,13 +49,4 @@ float volume_of_slider(int slider_position);
 // The slider position a volume shows (truncated toward zero).
 int slider_of_volume(float volume);
 
-// The process-wide playback over the process-wide engine (audio/audio_process.h).
-// These are what the buttons, the stop button, F-keys and the slider call.
-void play_clip(Clip clip);
-void stop_playback();
-void apply_volume(int slider_position);
-std::uint32_t current_stream();
-float current_volume();
-void set_current_volume(float volume);
-
 }  // namespace sb

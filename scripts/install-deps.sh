@@ -43,10 +43,13 @@ BOARD=(
   libpulse-dev         # the virtual microphone: loads the sound server's modules (libpulse);
                        # bench/key_sound_probe records a sink monitor (libpulse-simple)
   python3              # the virtual desktop's harness (standard library only)
+  libcivetweb-dev      # the phone remote's HTTP server (remote/)
+  libqrencode-dev      # the phone remote's QR code of its address (remote/)
 )
 TESTS=(
   libbenchmark-dev     # the benchmarks in bench/
   ccache               # build.sh: test.sh's three build folders rebuild from a cache
+  clang-format         # test.sh's format stage: the sources against .clang-format (Debian 12's 14)
   libsoxr-dev libsamplerate0-dev  # engine_bench: the conversion libraries the engine's is measured against
   sox libsox-fmt-mp3   # e2e: clips decoded for comparison with what a sink heard
   locales              # zh_CN locale source, compiled by the e2e harness and for the Windows settings test (Wine in code page 936)

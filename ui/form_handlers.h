@@ -11,6 +11,7 @@
 namespace sb {
 
 class PictureBox;
+struct ControlRow;
 
 struct FormHandlers {
   // A sound button 按钮1..按钮90 was clicked; the argument is that button's clip.
@@ -41,5 +42,12 @@ struct FormHandlers {
   // The user asked to close the window. The window closes after it returns.
   std::function<void()> close_query;
 };
+
+// What a click on `row` runs with `handlers`, for the rows a click plays,
+// stops or toggles (Binding::play_clip with the row's clip, stop_playback,
+// toggle_window); empty for any other row or an empty handler. A hotkey
+// bound to the row runs this on its action thread: these three handlers
+// must be safe there.
+std::function<void()> click_of(const ControlRow& row, const FormHandlers& handlers);
 
 }  // namespace sb

@@ -18,6 +18,7 @@
 namespace sb {
 namespace {
 
+// Process-wide because a signal handler gets nothing but the signal's number.
 int g_signal_pipe[2] = {-1, -1};
 
 void on_termination_signal(int signal_number) {

@@ -10,7 +10,7 @@
 
 namespace sb::engine {
 
-inline constexpr int kFirstBlockFrames = 256;    // 5.8 ms at 44.1 kHz
+inline constexpr int kFirstBlockFrames = 256;     // 5.8 ms at 44.1 kHz
 inline constexpr int kLargestBlockFrames = 1024;  // SDL's pulse driver holds one ahead
 
 // True when the gap between two pulls of `frames` frames at `rate` was long

@@ -313,6 +313,9 @@ class WindowsBoardTest(harness.E2ETestCase):
         with self.env.record() as rec:
             first, win = self.start()
             win.activate()  # keys reach a Wine program only while it has the focus
+            # A busy machine may map the window before the window manager has
+            # made it active; an F10 pressed before then goes nowhere.
+            harness.wait_until(lambda: self.active_window() == win.id, 10, "the board active")
             self.env.key_down("F10")
             try:
                 win.wait_hidden()

@@ -66,7 +66,6 @@ bool process_until(Pred pred) {
 struct DecoratedWindow : ::testing::Test {
   DecoratedWindow() {
     app();
-    banner_direction().store(0);
     deco.bind(handlers);
     window = std::make_unique<MainWindow>(handlers);
     deco.attach(*window);

@@ -1,4 +1,4 @@
-#include "app/creation_sequence.h"
+#include "app/board.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,9 +22,8 @@ void* const kWindow = reinterpret_cast<void*>(0x7a11);
 // the order across all of them shows.
 class RecordingSteps final : public CreationSteps, public PlatformWrapper {
  public:
-  RecordingSteps(std::vector<std::string>& log, const std::filesystem::path& folder,
-                 const Playback& playback)
-      : PlatformWrapper(Platform::system()), log_(log), folder_(folder), playback_(playback) {
+  RecordingSteps(std::vector<std::string>& log, const std::filesystem::path& folder)
+      : PlatformWrapper(Platform::system()), log_(log), folder_(folder) {
     list.observer = [this](const std::string& s) { log_.push_back(s); };
   }
   void register_hotkeys() override {
@@ -38,7 +37,7 @@ class RecordingSteps final : public CreationSteps, public PlatformWrapper {
   DeviceListPort& device_list() override { return list; }
   void set_slider_position(int position) override {
     log_.push_back("set_slider_position(" + std::to_string(position) + ") at volume " +
-                   std::to_string(playback_.current_volume()));
+                   std::to_string(playback->current_volume()));
   }
   void focus_window() override { log_.push_back("focus_window"); }
   void* window_handle() override { return kWindow; }
@@ -48,24 +47,36 @@ class RecordingSteps final : public CreationSteps, public PlatformWrapper {
   }
 
   FakeDeviceList list;
+  const Playback* playback = nullptr;  // the board's, once it exists
 
  private:
   std::vector<std::string>& log_;
   std::filesystem::path folder_;
-  const Playback& playback_;
 };
+
+// A Board over `engine` (moved in; the test keeps looking at it) and
+// `platform`, with no sound server and no keys.
+std::unique_ptr<Board> board_over(std::unique_ptr<FakeEngine>& engine, Platform& platform,
+                                  ProgramFolders folders, std::span<const unsigned char> library,
+                                  std::function<void(const std::filesystem::path&)> moved = {}) {
+  return std::make_unique<Board>(BoardParts{platform, std::move(folders), library,
+                                            std::move(engine), std::move(moved), nullptr, nullptr});
+}
 
 TEST(CreationSequence, RunsTheElevenStepsInOrder) {
   TestFolder folder;
   std::vector<std::string> log;
-  FakeEngine engine;
+  auto owned = std::make_unique<FakeEngine>();
+  FakeEngine& engine = *owned;
   engine.set_devices({{1, "默认设备"}, {3, "耳机"}});
   engine.set_observer([&](const std::string& s) { log.push_back(s); });
-  Playback playback(engine);
-  RecordingSteps steps(log, folder.path(), playback);
+  RecordingSteps steps(log, folder.path());
   const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
+  auto board = board_over(owned, steps, portable_folders(folder.path()), library);
+  const Playback& playback = board->playback();
+  steps.playback = &playback;
 
-  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), library, steps, {}});
+  board->creation_sequence(steps);
 
   std::vector<std::string> expected = {"set_hidden_only(bass.dll)", "register_hotkeys",
                                        "apply_visual_style", "init_decorations", "set_tray_icon"};
@@ -91,11 +102,13 @@ TEST(CreationSequence, OpensTheStoredDevice) {
   TestFolder folder;
   testing::write_settings(settings_path(folder.path()), "[设置]\n通道=3\n");
   std::vector<std::string> log;
-  FakeEngine engine;
+  auto owned = std::make_unique<FakeEngine>();
+  FakeEngine& engine = *owned;
   engine.set_devices({{1, "a"}, {2, "b"}, {3, "c"}});
-  Playback playback(engine);
-  RecordingSteps steps(log, folder.path(), playback);
-  creation_sequence(steps, {engine, playback, portable_folders(folder.path()), {}, steps, {}});
+  RecordingSteps steps(log, folder.path());
+  auto board = board_over(owned, steps, portable_folders(folder.path()), {});
+  steps.playback = &board->playback();
+  board->creation_sequence(steps);
   EXPECT_EQ(steps.list.current_position(), 2);
   EXPECT_TRUE(engine.is_open());
 }
@@ -111,13 +124,14 @@ TEST(CreationSequence, UsesPerUserFoldersWhenGiven) {
   testing::write_settings(settings_path(config), "[设置]\n通道=2\n");
   const ProgramFolders folders{settings_path(config), folder / "data" / "qinglan-soundboard", {}};
   std::vector<std::string> log;
-  FakeEngine engine;
-  engine.set_devices({{1, "a"}, {2, "b"}});
-  Playback playback(engine);
-  RecordingSteps steps(log, folders.engine_dir, playback);
+  auto engine = std::make_unique<FakeEngine>();
+  engine->set_devices({{1, "a"}, {2, "b"}});
+  RecordingSteps steps(log, folders.engine_dir);
   const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
+  auto board = board_over(engine, steps, folders, library);
+  steps.playback = &board->playback();
 
-  creation_sequence(steps, {engine, playback, folders, library, steps, {}});
+  board->creation_sequence(steps);
 
   EXPECT_EQ(testing::read_file(engine_library_path(folders.engine_dir)), "ELF!");
   EXPECT_EQ(steps.list.current_position(), 1);
@@ -133,16 +147,17 @@ TEST(CreationSequence, AnEngineThatCannotBeDeployedBesideTheProgramMovesBeforeTh
   std::vector<std::string> log;
   FakePlatform platform;
   platform.read_only.insert("/board");
-  FakeEngine engine;
-  Playback playback(engine);
-  RecordingSteps steps(log, "/local/qinglan-soundboard", playback);
+  auto engine = std::make_unique<FakeEngine>();
+  RecordingSteps steps(log, "/local/qinglan-soundboard");
   const std::array<unsigned char, 4> library = {'E', 'L', 'F', '!'};
   const ProgramFolders folders{"/board/settings.ini", "/board", "/local/qinglan-soundboard"};
+  auto board =
+      board_over(engine, platform, folders, library, [&](const std::filesystem::path& dir) {
+        log.push_back("engine_moved(" + dir.generic_string() + ")");
+      });
+  steps.playback = &board->playback();
 
-  creation_sequence(
-      steps, {engine, playback, folders, library, platform, [&](const std::filesystem::path& dir) {
-                log.push_back("engine_moved(" + dir.generic_string() + ")");
-              }});
+  board->creation_sequence(steps);
 
   EXPECT_EQ(platform.files.at("/local/qinglan-soundboard/bass.dll"), "ELF!");
   const auto moved = std::find(log.begin(), log.end(), "engine_moved(/local/qinglan-soundboard)");

@@ -68,7 +68,6 @@ TEST(BannerRun, WaitsBeforeEachOfTwentyMovesAndKeepsItsStep) {
 }
 
 struct TickFixture : ::testing::Test {
-  void SetUp() override { banner_direction().store(0); }
   struct NoBox : PictureSlot {
     std::string picture() const override { return {}; }
     void set_picture(AssetBlob) override {}
@@ -98,7 +97,7 @@ TEST_F(TickFixture, DirectionAlternatesPerRunNotPerTick) {
   on_slideshow_tick(ports, inline_starter);
   for (int m : run_of(-1)) expected.push_back(m);
   EXPECT_EQ(banner->moves(), expected);
-  EXPECT_EQ(banner_direction().load(), 1);
+  EXPECT_EQ(ports.banner_direction->load(), 1);
 }
 
 // Waits for a condition with a deadline; the deadline only bounds a failure.
@@ -122,7 +121,7 @@ TEST_F(TickFixture, OverlappingRunsOnDetachedThreadsMoveOppositeWays) {
   for (int m : banner->moves()) (m < 0 ? up : down) += 1;
   EXPECT_EQ(up, kBannerMoves);
   EXPECT_EQ(down, kBannerMoves);
-  EXPECT_EQ(banner_direction().load(), 0);
+  EXPECT_EQ(ports.banner_direction->load(), 0);
 }
 
 }  // namespace

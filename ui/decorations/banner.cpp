@@ -13,12 +13,6 @@ std::string banner_text() {
   return std::string(" 青岚调音QQ：") + kChatAccount + "\r\n 专业声卡调试，内置外置均可";
 }
 
-std::atomic<std::int32_t>& banner_direction() {
-  // Never destroyed: detached runs may still use it while the process ends.
-  static auto* direction = new std::atomic<std::int32_t>(0);
-  return *direction;
-}
-
 int flip_banner_direction(std::atomic<std::int32_t>& direction) {
   std::int32_t old = direction.load();
   std::int32_t flipped = 0;

@@ -31,9 +31,8 @@ class BannerLabel {
 // chat contact with its account number, then the tuning service.
 std::string banner_text();
 
-// Which way the last run started moved: 1 upward, 0 downward. Starts at 0;
-// only banner runs touch it.
-std::atomic<std::int32_t>& banner_direction();
+// A direction is which way the last run started moved: 1 upward, 0
+// downward. It starts at 0; only banner runs touch it.
 
 // Flips the direction (lowest bit, inverted) and returns the run's step:
 // -1 (upward) for the new value 1, +1 (downward) for 0.
@@ -46,7 +45,7 @@ using BannerWait = std::function<void(std::chrono::milliseconds)>;
 
 // One run: flip the direction, then 20 times wait 50 ms and nudge the label
 // by the step. The step is fixed at the start, whatever later runs do.
-void banner_bob(BannerLabel& label, std::atomic<std::int32_t>& direction = banner_direction(),
+void banner_bob(BannerLabel& label, std::atomic<std::int32_t>& direction,
                 const BannerWait& wait = {});
 
 // Starts `work` on a thread of its own that nobody keeps or joins; false when

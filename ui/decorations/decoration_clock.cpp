@@ -14,9 +14,8 @@ void init_decorations(ClockPorts& ports) {
 
 void on_slideshow_tick(ClockPorts& ports, const BannerThreadStarter& start_thread) {
   // A run that cannot start leaves the direction as it is: only a run flips it.
-  if (!start_thread([banner = ports.banner, wait = ports.banner_wait] {
-        banner_bob(*banner, banner_direction(), wait);
-      }))
+  if (!start_thread([banner = ports.banner, direction = ports.banner_direction,
+                     wait = ports.banner_wait] { banner_bob(*banner, *direction, wait); }))
     std::fputs("banner: no thread could be started for this tick's run\n", stderr);
   advance_slide(ports.box4, slide_ring_4());
   advance_slide(ports.box5, slide_ring_5());

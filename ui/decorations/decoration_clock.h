@@ -5,6 +5,8 @@
 // start runs on its own thread (see banner.h).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "ui/decorations/banner.h"
@@ -30,6 +32,10 @@ struct ClockPorts {
   std::shared_ptr<BannerLabel> banner;
   // How a banner run waits between moves; empty sleeps for real.
   BannerWait banner_wait = {};
+  // Which way the last run moved (banner.h), shared with the runs like the
+  // label.
+  std::shared_ptr<std::atomic<std::int32_t>> banner_direction =
+      std::make_shared<std::atomic<std::int32_t>>(0);
 };
 
 // First pictures (图片框4, then 6, then 5), the clock's 2,500 ms period, the

@@ -188,17 +188,16 @@ void Builder::wire(const ControlRow& row, QObject* control) {
   constexpr auto clicked = &QAbstractButton::clicked;
   switch (row.binding) {
     case Binding::none: break;
-    case Binding::play_clip: {
-      const Clip clip = row.clip;
+    case Binding::play_clip:
+    case Binding::stop_playback:
+    case Binding::toggle_window:
+      // The action a hotkey bound to this row runs as well.
       if (button) {
-        QObject::connect(button, clicked, control, [h, clip] {
-          if (h->play_clip) h->play_clip(clip);
+        QObject::connect(button, clicked, control, [action = click_of(row, *h)] {
+          if (action) action();
         });
       }
       break;
-    }
-    case Binding::stop_playback: call_on(button, clicked, h, &FormHandlers::stop_playback); break;
-    case Binding::toggle_window: call_on(button, clicked, h, &FormHandlers::toggle_window); break;
     case Binding::site_clicked: call_on(button, clicked, h, &FormHandlers::site_clicked); break;
     case Binding::site_clicked_with_sound: {
       if (built.click_sound == nullptr)

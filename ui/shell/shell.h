@@ -1,9 +1,8 @@
 // Showing and hiding the main window, its tray events and its close query.
 //
 // Shell ties the window's visible state, the hand-over to the UI thread and
-// the engine release together. The program installs one Shell for the whole
-// process (never destroyed: hotkey threads may still call in at exit); the
-// free functions below act on it and do nothing before it is installed.
+// the engine release together. The program's Board owns the one Shell
+// (never destroyed: hotkey threads may still call in at exit).
 #pragma once
 
 #include <functional>
@@ -40,11 +39,5 @@ class Shell {
   std::function<void()> release_engine_;
   std::function<bool()> can_call_back_;
 };
-
-void install_shell(Shell* shell);
-
-void toggle_main_window();
-void handle_tray_event(int kind);
-void handle_close_query();
 
 }  // namespace sb

@@ -1,0 +1,142 @@
+#include "app/board.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "app/fatal_error.h"
+#include "app/hotkey_wiring.h"
+#include "assets/embedded_blobs.h"
+#include "audio/library_engine.h"
+#include "hotkeys/bindings.h"
+
+namespace sb {
+
+Board::Board(BoardParts parts)
+    : platform_(parts.platform),
+      folders_(std::move(parts.folders)),
+      engine_library_(parts.engine_library),
+      engine_(std::move(parts.engine)),
+      engine_moved_(std::move(parts.engine_moved)),
+      playback_(*engine_),
+      sound_server_(std::move(parts.sound_server)),
+      virtual_mic_(sound_server_ ? std::make_unique<VirtualMic>(*sound_server_) : nullptr),
+      hotkeys_(std::move(parts.hotkeys)),
+      handlers_(make_handlers()) {}
+
+FormHandlers Board::make_handlers() {
+  FormHandlers h;
+  h.play_clip = [this](Clip clip) { play_clip(clip); };
+  h.stop_playback = [this] { stop_playback(); };
+  h.volume_changed = [this](int position) { apply_volume(position); };
+  h.device_selected = [this](std::optional<int> picked) {
+    tell_pick(switch_output_device(picked));
+  };
+  h.toggle_window = [this] { toggle_main_window(); };
+  h.close_query = [this] { handle_close_query(); };
+  return h;
+}
+
+void Board::attach_shell(WindowVisibility& window, UiHandOver& ui,
+                         std::function<bool()> can_call_back) {
+  shell_.emplace(
+      window, ui,
+      [this] {
+        engine_->Free();  // the result does not matter
+        if (virtual_mic_) virtual_mic_->close();
+      },
+      std::move(can_call_back));
+}
+
+void Board::toggle_main_window() {
+  if (shell_) shell_->toggle_main_window();
+}
+
+void Board::handle_tray_event(int kind) {
+  if (shell_) shell_->handle_tray_event(kind);
+}
+
+void Board::handle_close_query() {
+  if (shell_) shell_->handle_close_query();
+}
+
+void Board::register_hotkeys() {
+  if (!hotkeys_) return;
+  register_program_hotkeys(hotkeys_->registry(), handlers_);
+  hotkeys_->watch_status([this](const HotkeyStatus& status) {
+    f10_everywhere_.store(f10_seen_everywhere(status));
+    const HotkeyNotice said = hotkey_notice(status, bound_key_codes());
+    hotkey_notice_ = {said.line, said.details};
+    show_notice();
+  });
+}
+
+VirtualMicHookup Board::virtual_mic_hookup() {
+  return {virtual_mic_.get(), [this](const Notice& said) {
+            if (!said.line.empty())
+              std::fprintf(stderr, "%s (%s)\n", said.line.c_str(), said.details.c_str());
+            device_notice_ = said;
+            show_notice();
+          }};
+}
+
+Status Board::switch_output_device(std::optional<int> picked) {
+  if (!selector_) return Status::failure("pick an output device", 0, "no device list yet");
+  // A per-user settings folder may not exist yet; beside the executable this
+  // finds the folder there and does nothing. The device is opened all the
+  // same when it cannot be made.
+  const Status made = platform_.create_directories(folders_.settings_file.parent_path());
+  const Status saved = selector_->switch_output_device(picked);
+  return made.ok() ? saved : made;
+}
+
+void Board::tell_pick(const Status& saved) {
+  if (saved.ok()) {
+    pick_notice_ = {};
+  } else {
+    std::fprintf(stderr, "%s\n", saved.message().c_str());
+    pick_notice_ = {kPickNotSaved, "The picked device could not be saved: " + saved.message()};
+  }
+  show_notice();
+}
+
+void Board::watch_virtual_mic() {
+  if (selector_) selector_->watch_virtual_mic();
+}
+
+void Board::show_notices_with(std::function<void(const Notice&)> show) {
+  show_notice_ = std::move(show);
+}
+
+void Board::show_notice() {
+  if (!show_notice_) return;
+  if (!pick_notice_.line.empty()) show_notice_(pick_notice_);
+  else if (!device_notice_.line.empty()) show_notice_(device_notice_);
+  else show_notice_(hotkey_notice_);
+}
+
+void Board::end() {
+  if (hotkeys_) hotkeys_->registry().clear();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+Board& make_board(Platform& platform) {
+  const std::filesystem::path dir = platform.executable_directory();
+  // Relative names then mean the program's folder; should that fail, every
+  // file the board names is a full path all the same.
+  if (Status entered = platform.enter_directory(dir); !entered.ok())
+    std::fprintf(stderr, "%s\n", entered.message().c_str());
+  ProgramFolders folders = choose_program_folders(dir, platform);
+  auto engine = std::make_unique<LibraryEngine>(
+      platform, folders.engine_dir,
+      [](int code, std::string_view message) { report_fatal_error(code, message); });
+  LibraryEngine& bound = *engine;
+  return *new Board(
+      {platform, std::move(folders), blob_engine_library().bytes(), std::move(engine),
+       [&bound](const std::filesystem::path& engine_dir) { bound.load_from(engine_dir); },
+       make_sound_server(), make_system_hotkeys()});
+}
+
+}  // namespace sb
