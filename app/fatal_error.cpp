@@ -1,14 +1,10 @@
 #include "app/fatal_error.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+
+#include "app/raw_stderr.h"
 
 namespace sb {
 namespace {
@@ -21,19 +17,6 @@ namespace {
 // once each: the box by run_board, the flag by the first report.
 std::atomic<FatalBox*> g_box{nullptr};
 std::atomic<bool> g_reported{false};
-
-// write(2) straight to the descriptor: no stream buffer to lose at _Exit.
-void write_stderr(std::string_view text) {
-  while (!text.empty()) {
-#ifdef _WIN32
-    const int n = ::_write(2, text.data(), static_cast<unsigned>(text.size()));
-#else
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-#endif
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 }  // namespace
 
@@ -63,7 +46,7 @@ void end_process_after_fatal_error() { std::_Exit(-1); }
 
 void report_fatal_error(int code, std::string_view message) {
   const std::string text = fatal_error_text(code, message);
-  write_stderr(text);
+  write_raw_stderr(text);
   FatalBox* box = g_box.load();
   if (g_reported.exchange(true)) {
     // Another report is on screen; the process ends when it is dismissed.

@@ -17,8 +17,8 @@ RemoteControl::RemoteControl(RemoteControlParts parts, RemoteBoard& board)
       api_(board_, remote_page()),
       server_(RemoteHttpServer::make(api_)) {
   settings_ = remote_settings_from(
-      read_profile_string(parts_.settings_file, kRemoteSection, kRemoteEnabledKey),
-      read_profile_string(parts_.settings_file, kRemoteSection, kRemotePortKey));
+      read_profile_string(parts_.platform, parts_.settings_file, kRemoteSection, kRemoteEnabledKey),
+      read_profile_string(parts_.platform, parts_.settings_file, kRemoteSection, kRemotePortKey));
   board_.watch(&api_);
 }
 

@@ -90,7 +90,8 @@ void OutputDeviceSelector::fill_device_list(DeviceInfo& record) {
 }
 
 void OutputDeviceSelector::open_output_device() {
-  const std::string stored = read_profile_string(settings_file_, kSettingsSection, kDeviceKey, "");
+  const std::string stored =
+      read_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey, "");
   if (virtual_mic_position_ >= 0 && is_virtual_mic_setting(stored)) {
     open_virtual_mic();
     list_.set_current_item(virtual_mic_position_);

@@ -47,12 +47,12 @@ void register_eight(HotkeyRegistry& registry) {
 
 // One tick as the program runs it: sample, walk eight entries; nothing held.
 void BM_TickX11(benchmark::State& state) {
-  std::string why;
-  auto sampler = X11Sampler::open(nullptr, why);
-  if (!sampler) {
-    state.SkipWithError(("needs an X display: " + why).c_str());
+  auto opened = X11Sampler::open(nullptr);
+  if (!opened.ok()) {
+    state.SkipWithError(("needs an X display: " + opened.status().why).c_str());
     return;
   }
+  X11Sampler* sampler = opened->get();
   FakeTimerStarter timer;
   NoThreads threads;
   HotkeyRegistry registry(*sampler, timer, threads);
@@ -142,18 +142,17 @@ void BM_KeyDownToActionFake(benchmark::State& state) {
 BENCHMARK(BM_KeyDownToActionFake)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_KeyDownToActionX11(benchmark::State& state) {
-  std::string why;
-  auto sampler = X11Sampler::open(nullptr, why);
+  auto opened = X11Sampler::open(nullptr);
   Display* keyboard = XOpenDisplay(nullptr);
-  if (!sampler || keyboard == nullptr) {
-    state.SkipWithError(("needs an X display: " + why).c_str());
+  if (!opened.ok() || keyboard == nullptr) {
+    state.SkipWithError(("needs an X display: " + opened.status().why).c_str());
     if (keyboard != nullptr) XCloseDisplay(keyboard);
     return;
   }
   const KeyCode f5 = XKeysymToKeycode(keyboard, XK_F5);
   // XSync returns once the server has processed the event: the key is down.
   measure_latency(
-      state, *sampler,
+      state, **opened,
       [&] {
         XTestFakeKeyEvent(keyboard, f5, True, CurrentTime);
         XSync(keyboard, False);
@@ -171,15 +170,14 @@ BENCHMARK(BM_KeyDownToActionX11)->UseManualTime()->Iterations(200)->Unit(benchma
 // event sampling at once, no ticks at rest. Timed from just before the press
 // is sent, as the action may start before the press's XSync returns.
 void BM_KeyDownToActionX11Watched(benchmark::State& state) {
-  std::string why;
-  auto opened = X11Sampler::open(nullptr, why);
+  auto opened = X11Sampler::open(nullptr);
   Display* keyboard = XOpenDisplay(nullptr);
-  if (!opened || keyboard == nullptr || !opened->listens_to_key_events()) {
-    state.SkipWithError(("needs an X display with XInput 2.1: " + why).c_str());
+  if (!opened.ok() || keyboard == nullptr || !(*opened)->listens_to_key_events()) {
+    state.SkipWithError(("needs an X display with XInput 2.1: " + opened.status().why).c_str());
     if (keyboard != nullptr) XCloseDisplay(keyboard);
     return;
   }
-  X11WatchedSampler sampler(std::move(opened));
+  X11WatchedSampler sampler(std::move(opened).value());
   const KeyCode f5 = XKeysymToKeycode(keyboard, XK_F5);
   measure_latency(
       state, sampler,

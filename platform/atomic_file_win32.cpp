@@ -38,16 +38,22 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // keeps its temporary open, sharing nothing but deletion, until it has been
 // moved into place; an exclusive open of a leftover therefore succeeds only
 // when its writer died, and that open deletes it as it closes.
+// The folder is listed with the system's calls: std::filesystem's iterator
+// would bring the C++ library's file streams into the program.
 void remove_leftovers(const std::filesystem::path& target) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder_of(target), ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::filesystem::path path = it->path();
-    if (!is_temporary_name_of(target, path_utf8(path.filename()))) continue;
-    const HANDLE leftover = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const std::filesystem::path folder = folder_of(target);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::filesystem::path name(found.cFileName);
+    if (!is_temporary_name_of(target, path_utf8(name))) continue;
+    const HANDLE leftover = ::CreateFileW((folder / name).c_str(), DELETE, 0, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (leftover != INVALID_HANDLE_VALUE) ::CloseHandle(leftover);
-  }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
 }
 
 // A reader or a virus scanner holding the target open without delete sharing

@@ -4,13 +4,14 @@
 // that overrides one call of the real one.
 //
 // Backends, one per platform, picked by CMake: platform_posix.cpp and
-// platform_win32.cpp. Writes and loads say why they failed in a Status.
+// platform_win32.cpp. Reads, writes and loads say why they failed in a Status.
 //
 // Thread rules: every method may be called from any thread; the system
 // platform lives for the whole process.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -53,6 +54,11 @@ class Platform {
   virtual void* library_symbol(void* library, const char* name) = 0;
 
   // --- Files ---
+  // The whole file (through links). No value inside when nothing of that
+  // name is there, or a link leads nowhere: a missing file is no failure. A
+  // failure says why a file that is there cannot be read (a folder, no
+  // permission).
+  virtual Result<std::optional<std::string>> read_file(const std::filesystem::path& file) = 0;
   // The whole file written through a temporary beside it and moved into
   // place by `commit`: readers see the old content or the new, never a torn
   // one; a failure leaves the target as it was.
@@ -91,6 +97,9 @@ class PlatformWrapper : public Platform {
   }
   void* library_symbol(void* library, const char* name) override {
     return target_.library_symbol(library, name);
+  }
+  Result<std::optional<std::string>> read_file(const std::filesystem::path& file) override {
+    return target_.read_file(file);
   }
   Status write_file(const std::filesystem::path& target, std::span<const unsigned char> bytes,
                     FileCommit commit) override {

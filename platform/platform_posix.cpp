@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,21 @@ Status from_error_code(std::string what, const std::error_code& ec) {
   return Status::failure(std::move(what), ec.value(), ec.message());
 }
 
+// The rest of an open file; a failure with errno's code.
+Result<std::string> read_rest(int fd, const std::string& what) {
+  std::string bytes;
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return bytes;
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    } else if (errno != EINTR) {
+      return system_failure(what, errno);
+    }
+  }
+}
+
 class PosixPlatform final : public Platform {
  public:
   std::filesystem::path executable_directory() override {
@@ -51,6 +67,20 @@ class PosixPlatform final : public Platform {
   }
 
   void* library_symbol(void* library, const char* name) override { return ::dlsym(library, name); }
+
+  Result<std::optional<std::string>> read_file(const std::filesystem::path& file) override {
+    const std::string what = "read " + path_utf8(file);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      // Nothing of that name, or a part of the path that is no folder.
+      if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+      return system_failure(what, errno);
+    }
+    Result<std::string> bytes = read_rest(fd, what);
+    ::close(fd);
+    if (!bytes.ok()) return bytes.status();
+    return std::move(bytes).value();
+  }
 
   Status write_file(const std::filesystem::path& target, std::span<const unsigned char> bytes,
                     FileCommit commit) override {

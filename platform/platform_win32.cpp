@@ -37,6 +37,48 @@ std::filesystem::path known_folder(const KNOWNFOLDERID& id, const wchar_t* varia
   return folder.is_absolute() ? folder : std::filesystem::path();
 }
 
+// No entry of that name: the error says so.
+bool names_nothing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME || error == ERROR_BAD_NETPATH ||
+         error == ERROR_BAD_NET_NAME;
+}
+
+// `dir` and its missing parents, the outermost first; `what` names the
+// whole request in a failure.
+Status make_folders(const std::filesystem::path& dir, const std::string& what) {
+  const DWORD attributes = ::GetFileAttributesW(dir.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::success();
+    return system_failure(what, ERROR_ALREADY_EXISTS);  // a file of that name
+  }
+  const std::filesystem::path parent = dir.parent_path();
+  if (!parent.empty() && parent != dir) {
+    if (Status made = make_folders(parent, what); !made.ok()) return made;
+  }
+  if (::CreateDirectoryW(dir.c_str(), nullptr)) return Status::success();
+  const DWORD error = ::GetLastError();
+  // Made meanwhile by someone else (or the same folder with a trailing separator).
+  if (error == ERROR_ALREADY_EXISTS) {
+    const DWORD now = ::GetFileAttributesW(dir.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return Status::success();
+  }
+  return system_failure(what, static_cast<int>(error));
+}
+
+// The rest of an open file; a failure with GetLastError's code.
+Result<std::string> read_rest(HANDLE file, const std::string& what) {
+  std::string bytes;
+  char buffer[16 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return last_error(what);
+    if (got == 0) return bytes;
+    bytes.append(buffer, got);
+  }
+}
+
 class Win32Platform final : public Platform {
  public:
   std::filesystem::path executable_directory() override {
@@ -80,6 +122,25 @@ class Win32Platform final : public Platform {
     return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(fn));
   }
 
+  Result<std::optional<std::string>> read_file(const std::filesystem::path& file) override {
+    const std::string what = "read " + path_utf8(file);
+    // Every sharing mode: a writer may move a new file over this one while
+    // it is being read (the reader keeps the old one).
+    const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return std::optional<std::string>();
+      return system_failure(what, static_cast<int>(error));
+    }
+    Result<std::string> bytes = read_rest(handle, what);
+    ::CloseHandle(handle);
+    if (!bytes.ok()) return bytes.status();
+    return std::move(bytes).value();
+  }
+
   Status write_file(const std::filesystem::path& target, std::span<const unsigned char> bytes,
                     FileCommit commit) override {
     return write_via_temporary(target, bytes,
@@ -92,11 +153,10 @@ class Win32Platform final : public Platform {
     return last_error("mark hidden " + path_utf8(file));
   }
 
+  // With the system's calls rather than std::filesystem's operations, which
+  // would bring the C++ library's file streams into the program.
   Status create_directories(const std::filesystem::path& dir) override {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!ec) return Status::success();
-    return Status::failure("create " + path_utf8(dir), ec.value(), ec.message());
+    return make_folders(dir, "create " + path_utf8(dir));
   }
 
   // By creating a file, not by reading permissions: an access list, the
@@ -118,10 +178,11 @@ class Win32Platform final : public Platform {
     return false;
   }
 
+  // The entry itself (a link is not followed). One that cannot be looked at
+  // for another reason is there.
   bool exists(const std::filesystem::path& entry) override {
-    std::error_code ec;
-    return std::filesystem::symlink_status(entry, ec).type() !=
-           std::filesystem::file_type::not_found;
+    if (::GetFileAttributesW(entry.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    return !names_nothing(::GetLastError());
   }
 
   std::filesystem::path user_folder(UserFolder which) override {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <random>
 #include <string_view>
 
@@ -50,8 +51,11 @@ std::uint64_t random_temporary_token() {
   try {
     std::random_device device;
     seed = (std::uint64_t{device()} << 32) ^ device();
-  } catch (...) {
-    // No random source: the clock and the counter below still differ per call.
+  } catch (const std::exception&) {
+    // What random_device throws when the system has no random source for it
+    // (std::system_error or std::runtime_error, both std::exception). The
+    // clock and the counter below still differ per call, so a token is still
+    // drawn and nothing needs saying.
   }
   const auto now = static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());

@@ -1,9 +1,6 @@
 #include "settings/settings_file.h"
 
-#include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "settings/settings_encoding.h"
@@ -117,21 +114,6 @@ std::string_view line_ending_of(std::string_view text, std::string_view new_line
   return "\n";
 }
 
-// The whole file; nullopt when it exists but cannot be read, "" when missing.
-std::optional<std::string> read_whole(const std::filesystem::path& file, bool& exists) {
-  std::error_code ec;
-  exists = std::filesystem::exists(file, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return std::nullopt;
-  if (!exists) return std::string();
-  if (std::filesystem::is_directory(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
-}
-
 }  // namespace
 
 std::filesystem::path settings_path(const std::filesystem::path& executable_dir) {
@@ -176,23 +158,24 @@ std::string with_profile_value(std::string_view text, std::string_view section,
   return out;
 }
 
-std::string read_profile_string(const std::filesystem::path& file, std::string_view section,
-                                std::string_view key, std::string_view default_value) {
-  bool exists = false;
-  const auto bytes = read_whole(file, exists);
-  if (!bytes) return std::string(default_value);
-  return profile_value(settings_text_from_file(*bytes), section, key, default_value);
+std::string read_profile_string(Platform& platform, const std::filesystem::path& file,
+                                std::string_view section, std::string_view key,
+                                std::string_view default_value) {
+  const auto bytes = platform.read_file(file);
+  if (!bytes.ok() || !bytes->has_value()) return std::string(default_value);
+  return profile_value(settings_text_from_file(**bytes), section, key, default_value);
 }
 
 Status write_profile_string(Platform& platform, const std::filesystem::path& file,
                             std::string_view section, std::string_view key,
                             std::string_view value) {
-  bool exists = false;
-  const auto old_bytes = read_whole(file, exists);
+  const auto old_bytes = platform.read_file(file);
   // A file that is there but unreadable would lose its other lines.
-  if (!old_bytes)
-    return Status::failure("write " + path_utf8(file), 0, "the file is there but cannot be read");
-  const std::string old_text = settings_text_from_file(*old_bytes);
+  if (!old_bytes.ok())
+    return Status::failure("write " + path_utf8(file), old_bytes.status().code,
+                           "the file is there but cannot be read (" + old_bytes.status().why + ")");
+  const bool exists = old_bytes->has_value();
+  const std::string old_text = settings_text_from_file(old_bytes->value_or(""));
   const std::string new_text =
       with_profile_value(old_text, section, key, value, settings_new_line());
   if (exists && new_text == old_text) return Status::success();

@@ -9,14 +9,17 @@
 // files both read; the first matching section and key count. Reading never
 // creates anything.
 //
+// The platform reads and writes the file (a test hands in one that serves
+// bytes, refuses a read or plays a crash).
+//
 // Writing: creates the file and the section when missing, replaces the
 // key's old value or adds the key at the end of its section, and keeps every
 // other line byte for byte, in the file's own line ending. The new content is
 // written to a temporary file in the same folder, flushed to disk and renamed
 // over the old one, so a crash or a second copy of the program never leaves a
-// torn or empty file. The platform writes and moves the file (a test hands
-// in one that plays a crash). A write that fails says why in its Status; a
-// file that already holds the value is not written again.
+// torn or empty file. A write that fails says why in its Status; a file
+// that is there but cannot be read is left alone (its other lines would be
+// lost); a file that already holds the value is not written again.
 //
 // Thread rules: plain functions on files; no shared state.
 #pragma once
@@ -36,8 +39,10 @@ inline constexpr const char* kDeviceKey = "通道";
 
 std::filesystem::path settings_path(const std::filesystem::path& executable_dir);
 
-std::string read_profile_string(const std::filesystem::path& file, std::string_view section,
-                                std::string_view key, std::string_view default_value = {});
+// A file that is there but cannot be read gives the default too.
+std::string read_profile_string(Platform& platform, const std::filesystem::path& file,
+                                std::string_view section, std::string_view key,
+                                std::string_view default_value = {});
 
 Status write_profile_string(Platform& platform, const std::filesystem::path& file,
                             std::string_view section, std::string_view key, std::string_view value);

@@ -3,8 +3,9 @@
 // list, load and unload modules, the server's defaults and its sources.
 //
 // Every call answers within a few seconds: a server that does not answer in
-// time counts as a failure. A failure's reason is one short sentence in
-// `why`. One backend per platform (sound_server_pulse.cpp on Linux; none on
+// time counts as a failure. A failure says what was asked in its Status, and
+// why in one short sentence of the server's (or the client's) words. One
+// backend per platform (linux/sound_server_pulse.cpp on Linux; none on
 // Windows), a fake in tests/support.
 //
 // Thread rules: one thread at a time (the board calls it from the UI thread).
@@ -12,9 +13,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace sb {
 
@@ -40,16 +42,17 @@ class SoundServer {
   virtual ~SoundServer() = default;
   // Whether the server is reachable now (connects on first use, and again
   // after the connection was lost).
-  virtual bool reachable(std::string& why) = 0;
-  virtual std::optional<ServerDefaults> defaults(std::string& why) = 0;
-  virtual std::optional<std::vector<SourceEntry>> sources(std::string& why) = 0;
-  virtual std::optional<std::vector<std::string>> sinks(std::string& why) = 0;
-  virtual std::optional<std::vector<LoadedModule>> modules(std::string& why) = 0;
+  virtual Status reachable() = 0;
+  virtual Result<ServerDefaults> defaults() = 0;
+  virtual Result<std::vector<SourceEntry>> sources() = 0;
+  virtual Result<std::vector<std::string>> sinks() = 0;
+  virtual Result<std::vector<LoadedModule>> modules() = 0;
   // The new module's index.
-  virtual std::optional<std::uint32_t> load_module(const std::string& name,
-                                                   const std::string& argument,
-                                                   std::string& why) = 0;
-  virtual bool unload_module(std::uint32_t index, std::string& why) = 0;
+  virtual Result<std::uint32_t> load_module(const std::string& name,
+                                            const std::string& argument) = 0;
+  // A success too when no module of that index is loaded (it may end by
+  // itself, as a loopback does when its sink goes).
+  virtual Status unload_module(std::uint32_t index) = 0;
 };
 
 // This platform's sound server, or nullptr where the board makes no virtual

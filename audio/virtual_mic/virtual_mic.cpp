@@ -1,6 +1,7 @@
 #include "audio/virtual_mic/virtual_mic.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/virtual_mic/module_plan.h"
 
@@ -17,26 +18,30 @@ Notice refused(const std::string& what, const std::string& why) {
 
 }  // namespace
 
-bool VirtualMic::offered() {
-  std::string why;
-  return server_.reachable(why);
-}
+// No server: the list does not offer the microphone, which is all to say.
+bool VirtualMic::offered() { return server_.reachable().ok(); }
 
+// A module the server would not take down stays loaded: stderr says which
+// and why (the server gives a module that is gone already as a success).
 void VirtualMic::unload(const std::vector<std::uint32_t>& indices) {
-  std::string why;
-  // A module may be gone already (its source went first): nothing to do.
-  for (const std::uint32_t index : indices) (void)server_.unload_module(index, why);
+  for (const std::uint32_t index : indices) {
+    const Status unloaded = server_.unload_module(index);
+    if (!unloaded.ok())
+      std::fprintf(stderr, "virtual microphone: %s\n", unloaded.message().c_str());
+  }
 }
 
 void VirtualMic::remove_leftovers() {
-  std::string why;
-  if (const auto loaded = server_.modules(why)) unload(virtual_mic::plan_close(*loaded).unload);
+  // A server that does not answer has no modules of ours to take down: a
+  // server that went away took them along.
+  const auto loaded = server_.modules();
+  if (loaded.ok()) unload(virtual_mic::plan_close(*loaded).unload);
 }
 
 std::optional<Notice> VirtualMic::open() {
-  std::string why;
-  const auto defaults = server_.defaults(why);
-  if (!defaults) return refused("连接不上声音服务器，无法建立青岚音效麦克风", why);
+  const auto defaults = server_.defaults();
+  if (!defaults.ok())
+    return refused("连接不上声音服务器，无法建立青岚音效麦克风", defaults.status().why);
   if (defaults->default_source.empty())
     return refused("没有找到麦克风，无法建立青岚音效麦克风", "the server has no default source");
   if (defaults->default_sink.empty())
@@ -45,25 +50,27 @@ std::optional<Notice> VirtualMic::open() {
     return refused(
         "系统默认设备是青岚音效麦克风自己，无法建立",
         "default sink " + defaults->default_sink + ", default source " + defaults->default_source);
-  const auto sources = server_.sources(why);
-  if (!sources) return refused("连接不上声音服务器，无法建立青岚音效麦克风", why);
+  const auto sources = server_.sources();
+  if (!sources.ok())
+    return refused("连接不上声音服务器，无法建立青岚音效麦克风", sources.status().why);
   for (const SourceEntry& s : *sources) {
     if (s.name == defaults->default_source && s.is_monitor)
       return refused("系统默认输入是声音输出的监听，不是麦克风，无法建立青岚音效麦克风",
                      "default source " + s.name + " is a monitor");
   }
-  const auto loaded = server_.modules(why);
-  if (!loaded) return refused("连接不上声音服务器，无法建立青岚音效麦克风", why);
+  const auto loaded = server_.modules();
+  if (!loaded.ok())
+    return refused("连接不上声音服务器，无法建立青岚音效麦克风", loaded.status().why);
 
   const auto wanted = virtual_mic::wanted_modules(defaults->default_sink, defaults->default_source);
   const virtual_mic::Plan plan = virtual_mic::plan_open(*loaded, wanted);
   unload(plan.unload);
   std::vector<std::uint32_t> made;
   for (const virtual_mic::ModuleSpec& spec : plan.load) {
-    const auto index = server_.load_module(spec.name, spec.argument, why);
-    if (!index) {
+    const auto index = server_.load_module(spec.name, spec.argument);
+    if (!index.ok()) {
       unload({made.rbegin(), made.rend()});
-      return refused("声音服务器拒绝建立青岚音效麦克风", spec.name + ": " + why);
+      return refused("声音服务器拒绝建立青岚音效麦克风", spec.name + ": " + index.status().why);
     }
     made.push_back(*index);
   }
@@ -79,12 +86,11 @@ void VirtualMic::close() {
 
 std::optional<Notice> VirtualMic::check() {
   if (!open_) return std::nullopt;
-  std::string why;
-  const auto loaded = server_.modules(why);
-  if (!loaded) {
+  const auto loaded = server_.modules();
+  if (!loaded.ok()) {
     // The server itself went away (or restarted): it took our modules along.
     open_ = false;
-    return refused("声音服务器断开了，青岚音效麦克风已关闭", why);
+    return refused("声音服务器断开了，青岚音效麦克风已关闭", loaded.status().why);
   }
   std::vector<std::string> roles;
   for (const LoadedModule& m : *loaded) roles.push_back(virtual_mic::role_of(m));

@@ -6,19 +6,19 @@
 
 namespace sb {
 
-std::unique_ptr<EvdevSampler> EvdevSampler::open(const std::string& folder, std::string& why) {
-  return open(linux_evdev_system(folder), folder, why);
+Result<std::unique_ptr<EvdevSampler>> EvdevSampler::open(const std::string& folder) {
+  return open(linux_evdev_system(folder), folder);
 }
 
-std::unique_ptr<EvdevSampler> EvdevSampler::open(std::unique_ptr<EvdevSystem> system,
-                                                 const std::string& folder, std::string& why) {
-  if (!system->folder_readable(why)) return nullptr;
+Result<std::unique_ptr<EvdevSampler>> EvdevSampler::open(std::unique_ptr<EvdevSystem> system,
+                                                         const std::string& folder) {
+  if (Status readable = system->folder_readable(); !readable.ok()) return readable;
   std::unique_ptr<EvdevSampler> sampler(new EvdevSampler(std::move(system)));
   const int refused = sampler->rescan();
   if (sampler->devices_.empty()) {
-    why = refused > 0 ? "no permission to read the input devices under " + folder
-                      : "no keyboard found under " + folder;
-    return nullptr;
+    return Status::failure("read the keyboards under " + folder, 0,
+                           refused > 0 ? "no permission to read the input devices under " + folder
+                                       : "no keyboard found under " + folder);
   }
   return sampler;
 }

@@ -11,15 +11,16 @@
 
 #include "hotkeys/linux/evdev_system.h"
 #include "hotkeys/keyboard_sampler.h"
+#include "platform/status.h"
 
 namespace sb {
 
 class EvdevSampler final : public KeyboardSampler {
  public:
-  // Returns nullptr and sets `why` when no keyboard can be read now.
-  static std::unique_ptr<EvdevSampler> open(const std::string& folder, std::string& why);
-  static std::unique_ptr<EvdevSampler> open(std::unique_ptr<EvdevSystem> system,
-                                            const std::string& folder, std::string& why);
+  // A failure when no keyboard can be read now.
+  static Result<std::unique_ptr<EvdevSampler>> open(const std::string& folder);
+  static Result<std::unique_ptr<EvdevSampler>> open(std::unique_ptr<EvdevSystem> system,
+                                                    const std::string& folder);
   ~EvdevSampler() override;
   EvdevSampler(const EvdevSampler&) = delete;
   EvdevSampler& operator=(const EvdevSampler&) = delete;

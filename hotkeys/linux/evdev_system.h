@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace sb {
 
 // Key bits of codes 0..255, bit n of byte n/8 set = key n down.
@@ -17,8 +19,8 @@ class EvdevSystem {
   enum class Opened { keyboard, not_keyboard, refused, failed };
 
   virtual ~EvdevSystem() = default;
-  // False when the folder cannot be read (`why` says why).
-  virtual bool folder_readable(std::string& why) = 0;
+  // A failure when the folder cannot be read.
+  virtual Status folder_readable() = 0;
   // The device files ("event*") in the folder now, as full paths.
   virtual std::vector<std::string> device_paths() = 0;
   // Opens `path`; `fd` is set and kept only for a keyboard.

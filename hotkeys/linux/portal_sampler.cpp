@@ -88,11 +88,10 @@ class PortalSampler::Session final : public QObject {
     }
   }
 
-  bool start(std::string& why) {
-    if (!bus_.isConnected()) {
-      why = "no session bus (" + text(bus_.lastError().message()) + ")";
-      return false;
-    }
+  Status start() {
+    const std::string what = "ask the desktop portal for global shortcuts";
+    if (!bus_.isConnected())
+      return Status::failure(what, 0, "no session bus (" + text(bus_.lastError().message()) + ")");
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << QStringLiteral("version");
@@ -100,18 +99,19 @@ class PortalSampler::Session final : public QObject {
     if (reply.type() == QDBusMessage::ErrorMessage) {
       const QString error = reply.errorName();
       if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-          error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-        why = "no desktop portal on the session bus";
-      } else if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-                 error == QLatin1String("org.freedesktop.DBus.Error.Timeout")) {
-        why = "the desktop portal did not answer within " + std::to_string(kProbeMs) + " ms";
-      } else {
-        why = "the desktop portal offers no global shortcuts (" + text(reply.errorMessage()) + ")";
-      }
-      return false;
+          error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return Status::failure(what, 0, "no desktop portal on the session bus");
+      if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+          error == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+        return Status::failure(
+            what, 0,
+            "the desktop portal did not answer within " + std::to_string(kProbeMs) + " ms");
+      return Status::failure(
+          what, 0,
+          "the desktop portal offers no global shortcuts (" + text(reply.errorMessage()) + ")");
     }
     create_session();
-    return true;
+    return Status::success();
   }
 
   PortalKeyState keys;
@@ -283,10 +283,10 @@ class PortalSampler::Session final : public QObject {
   bool failed_ = false;
 };
 
-std::unique_ptr<PortalSampler> PortalSampler::open(std::vector<PortalShortcutSpec> shortcuts,
-                                                   const SourceEvents& events, std::string& why) {
+Result<std::unique_ptr<PortalSampler>> PortalSampler::open(
+    std::vector<PortalShortcutSpec> shortcuts, const SourceEvents& events) {
   auto session = std::make_unique<Session>(std::move(shortcuts), events);
-  if (!session->start(why)) return nullptr;
+  if (Status started = session->start(); !started.ok()) return started;
   return std::unique_ptr<PortalSampler>(new PortalSampler(std::move(session)));
 }
 

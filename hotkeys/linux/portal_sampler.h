@@ -15,6 +15,7 @@
 
 #include "hotkeys/keyboard_sampler.h"
 #include "hotkeys/linux/source_events.h"
+#include "platform/status.h"
 
 namespace sb {
 
@@ -26,14 +27,14 @@ struct PortalShortcutSpec {
 class PortalSampler final : public KeyboardSampler {
  public:
   // Asks the portal whether it offers global shortcuts, waiting at most
-  // about a second; returns nullptr and sets `why` when there is no session
-  // bus, no portal, or no global shortcuts. Then opens the session and
+  // about a second; a failure when there is no session bus, no portal, or no
+  // global shortcuts. Then opens the session and
   // declares the keys without waiting: `events.failed` follows when the
   // session is refused, closed or not opened within a few seconds, and
   // `events.granted` when the desktop answered the declaration.
   // Needs a QCoreApplication; UI thread.
-  static std::unique_ptr<PortalSampler> open(std::vector<PortalShortcutSpec> shortcuts,
-                                             const SourceEvents& events, std::string& why);
+  static Result<std::unique_ptr<PortalSampler>> open(std::vector<PortalShortcutSpec> shortcuts,
+                                                     const SourceEvents& events);
   ~PortalSampler() override;
 
   void sample(KeyStateSnapshot& out) override;

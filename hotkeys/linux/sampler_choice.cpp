@@ -115,10 +115,13 @@ void KeyboardSourceSwitch::choose_from(std::size_t first_row) {
   status_.granted_by_desktop = false;
   status_.granted.clear();
   for (std::size_t i = first_row; i < rows_.size(); ++i) {
-    std::string why = "not built in";
-    std::unique_ptr<KeyboardSampler> opened = rows_[i].open ? rows_[i].open(why, events) : nullptr;
-    if (opened) {
-      sampler_ = std::move(opened);
+    if (!rows_[i].open) {
+      add_reason(rows_[i].name, "not built in");
+      continue;
+    }
+    Result<std::unique_ptr<KeyboardSampler>> opened = rows_[i].open(events);
+    if (opened.ok()) {
+      sampler_ = std::move(opened).value();
       if (on_change_) sampler_->watch_changes(change_listener(generation));
       row_ = i;
       status_.source = std::string(rows_[i].name);
@@ -126,7 +129,7 @@ void KeyboardSourceSwitch::choose_from(std::size_t first_row) {
       publish();
       return;
     }
-    add_reason(rows_[i].name, why);
+    add_reason(rows_[i].name, opened.status().why);
   }
   sampler_ = std::make_unique<NoKeyboardSampler>();
   if (on_change_) sampler_->watch_changes(change_listener(generation));
@@ -152,23 +155,24 @@ KeyboardSources system_keyboard_sources() {
   const bool on_wayland = (session != nullptr && std::string_view(session) == "wayland") ||
                           (wayland != nullptr && *wayland != '\0');
   sources.session = on_wayland ? SessionType::wayland : SessionType::x11;
-  sources.x11 = [](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
-    std::unique_ptr<X11Sampler> sampler = X11Sampler::open(nullptr, why);
-    if (!sampler) return nullptr;
-    return std::make_unique<X11WatchedSampler>(std::move(sampler));
+  sources.x11 = [](const SourceEvents&) -> Result<std::unique_ptr<KeyboardSampler>> {
+    auto sampler = X11Sampler::open(nullptr);
+    if (!sampler.ok()) return sampler.status();
+    return std::make_unique<X11WatchedSampler>(std::move(sampler).value());
   };
-  sources.evdev = [](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
-    std::unique_ptr<EvdevSampler> sampler = EvdevSampler::open("/dev/input", why);
-    if (!sampler) return nullptr;
-    return std::make_unique<EvdevWatchedSampler>(std::move(sampler));
+  sources.evdev = [](const SourceEvents&) -> Result<std::unique_ptr<KeyboardSampler>> {
+    auto sampler = EvdevSampler::open("/dev/input");
+    if (!sampler.ok()) return sampler.status();
+    return std::make_unique<EvdevWatchedSampler>(std::move(sampler).value());
   };
-  sources.portal = [](std::string& why,
-                      const SourceEvents& events) -> std::unique_ptr<KeyboardSampler> {
+  sources.portal = [](const SourceEvents& events) -> Result<std::unique_ptr<KeyboardSampler>> {
     std::vector<PortalShortcutSpec> shortcuts;
     for (const HotkeyBinding& b : kHotkeyBindings) {
       shortcuts.push_back({static_cast<std::uint8_t>(b.key_code), std::string(b.description)});
     }
-    return PortalSampler::open(std::move(shortcuts), events, why);
+    auto sampler = PortalSampler::open(std::move(shortcuts), events);
+    if (!sampler.ok()) return sampler.status();
+    return std::move(sampler).value();
   };
   return sources;
 }

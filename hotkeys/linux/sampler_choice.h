@@ -20,12 +20,13 @@
 #include "hotkeys/hotkey_reach.h"
 #include "hotkeys/keyboard_sampler.h"
 #include "hotkeys/linux/source_events.h"
+#include "platform/status.h"
 
 namespace sb {
 
-// Opens a source; returns nullptr and sets `why` when it cannot see the keyboard.
+// Opens a source; a failure says why it cannot see the keyboard.
 using SourceOpener =
-    std::function<std::unique_ptr<KeyboardSampler>(std::string& why, const SourceEvents& events)>;
+    std::function<Result<std::unique_ptr<KeyboardSampler>>(const SourceEvents& events)>;
 
 struct KeyboardSourceRow {
   std::string_view name;  // as SB_KEYBOARD_SOURCE names it

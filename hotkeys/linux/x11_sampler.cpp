@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+// Xlib's Status is a macro for int; below, Status is the board's (none of
+// the calls here returns Xlib's).
+#undef Status
 
 #include <cstring>
 #include <vector>
@@ -12,12 +15,12 @@
 
 namespace sb {
 
-std::unique_ptr<X11Sampler> X11Sampler::open(const char* display_name, std::string& why) {
+Result<std::unique_ptr<X11Sampler>> X11Sampler::open(const char* display_name) {
   Display* display = XOpenDisplay(display_name);
   if (display == nullptr) {
     const char* name = display_name != nullptr ? display_name : XDisplayName(nullptr);
-    why = std::string("cannot open X display \"") + (name != nullptr ? name : "") + "\"";
-    return nullptr;
+    const std::string shown = std::string("\"") + (name != nullptr ? name : "") + "\"";
+    return Status::failure("connect to the X server", 0, "cannot open X display " + shown);
   }
   return std::unique_ptr<X11Sampler>(new X11Sampler(display));
 }

@@ -23,6 +23,7 @@
 
 #include "hotkeys/keyboard_sampler.h"
 #include "hotkeys/virtual_keys.h"
+#include "platform/status.h"
 
 struct _XDisplay;
 
@@ -30,9 +31,9 @@ namespace sb {
 
 class X11Sampler final : public KeyboardSampler {
  public:
-  // Connects to `display_name` (nullptr = $DISPLAY). Returns nullptr and sets
-  // `why` when the display cannot be opened.
-  static std::unique_ptr<X11Sampler> open(const char* display_name, std::string& why);
+  // Connects to `display_name` (nullptr = $DISPLAY); a failure when the
+  // display cannot be opened.
+  static Result<std::unique_ptr<X11Sampler>> open(const char* display_name);
   ~X11Sampler() override;
 
   // The state as of the last key event the server has sent; a key changed

@@ -67,9 +67,9 @@ class X11SamplerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_FALSE(server_->name().empty()) << "Xvfb did not start";
-    std::string why;
-    sampler_ = X11Sampler::open(server_->name().c_str(), why);
-    ASSERT_NE(sampler_, nullptr) << why;
+    auto opened = X11Sampler::open(server_->name().c_str());
+    ASSERT_TRUE(opened.ok()) << opened.status().why;
+    sampler_ = std::move(opened).value();
     keyboard_ = XOpenDisplay(server_->name().c_str());
     ASSERT_NE(keyboard_, nullptr);
   }

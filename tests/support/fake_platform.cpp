@@ -46,6 +46,16 @@ void* FakePlatform::library_symbol(void* library, const char* name) {
   return it == symbols.end() ? nullptr : it->second;
 }
 
+Result<std::optional<std::string>> FakePlatform::read_file(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  const std::string what = "read " + text(file);
+  if (folders.count(file) > 0) return Status::failure(what, kIsFolder, "is a folder");
+  const auto it = files.find(file);
+  if (it == files.end()) return std::optional<std::string>();
+  if (unreadable.count(file) > 0) return Status::failure(what, kAccessDenied, "access denied");
+  return std::optional<std::string>(it->second);
+}
+
 Status FakePlatform::write_file(const std::filesystem::path& target,
                                 std::span<const unsigned char> bytes, FileCommit commit) {
   note("write_file(" + text(target) + ")");

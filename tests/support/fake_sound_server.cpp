@@ -1,60 +1,50 @@
 #include "tests/support/fake_sound_server.h"
 
-#include <algorithm>
-
 namespace sb {
 namespace {
 constexpr const char* kDown = "Connection refused";
 }
 
-bool FakeSoundServer::reachable(std::string& why) {
-  if (!up) why = kDown;
-  return up;
+Status FakeSoundServer::reachable() {
+  if (!up) return Status::failure("connect to the sound server", 0, kDown);
+  return Status::success();
 }
 
-std::optional<ServerDefaults> FakeSoundServer::defaults(std::string& why) {
-  if (!reachable(why)) return std::nullopt;
+Result<ServerDefaults> FakeSoundServer::defaults() {
+  if (Status s = reachable(); !s.ok()) return s;
   return server_defaults;
 }
 
-std::optional<std::vector<SourceEntry>> FakeSoundServer::sources(std::string& why) {
-  if (!reachable(why)) return std::nullopt;
+Result<std::vector<SourceEntry>> FakeSoundServer::sources() {
+  if (Status s = reachable(); !s.ok()) return s;
   return source_list;
 }
 
-std::optional<std::vector<std::string>> FakeSoundServer::sinks(std::string& why) {
-  if (!reachable(why)) return std::nullopt;
+Result<std::vector<std::string>> FakeSoundServer::sinks() {
+  if (Status s = reachable(); !s.ok()) return s;
   return std::vector<std::string>{server_defaults.default_sink};
 }
 
-std::optional<std::vector<LoadedModule>> FakeSoundServer::modules(std::string& why) {
-  if (!reachable(why)) return std::nullopt;
+Result<std::vector<LoadedModule>> FakeSoundServer::modules() {
+  if (Status s = reachable(); !s.ok()) return s;
   return loaded;
 }
 
-std::optional<std::uint32_t> FakeSoundServer::load_module(const std::string& name,
-                                                          const std::string& argument,
-                                                          std::string& why) {
+Result<std::uint32_t> FakeSoundServer::load_module(const std::string& name,
+                                                   const std::string& argument) {
   calls.push_back("load(" + name + ")");
-  if (!reachable(why)) return std::nullopt;
-  if (refused.count(name) != 0) {
-    why = "Module initialization failed";
-    return std::nullopt;
-  }
+  if (Status s = reachable(); !s.ok()) return s;
+  if (refused.count(name) != 0)
+    return Status::failure("load " + name, 0, "Module initialization failed");
   return add_module(name, argument);
 }
 
-bool FakeSoundServer::unload_module(std::uint32_t index, std::string& why) {
+Status FakeSoundServer::unload_module(std::uint32_t index) {
   calls.push_back("unload(" + std::to_string(index) + ")");
-  if (!reachable(why)) return false;
-  const auto at = std::find_if(loaded.begin(), loaded.end(),
-                               [&](const LoadedModule& m) { return m.index == index; });
-  if (at == loaded.end()) {
-    why = "No such entity";
-    return false;
-  }
-  loaded.erase(at);
-  return true;
+  if (Status s = reachable(); !s.ok()) return s;
+  // A module that is gone already (it ended by itself) is no failure.
+  std::erase_if(loaded, [&](const LoadedModule& m) { return m.index == index; });
+  return Status::success();
 }
 
 std::uint32_t FakeSoundServer::add_module(const std::string& name, const std::string& argument) {

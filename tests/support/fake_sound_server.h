@@ -1,6 +1,7 @@
 // FakeSoundServer: a sound server's module table for tests. Loads get
 // rising indices; a refused module name fails to load; a loopback whose
-// source is unplugged ends by itself, as the real one does. Every call is
+// source is unplugged ends by itself, as the real one does; a server that
+// is down fails every call, an unload too. Every call is
 // recorded as text: "load(module-null-sink)", "unload(7)".
 // Thread rules: one thread.
 #pragma once
@@ -15,14 +16,13 @@ namespace sb {
 
 class FakeSoundServer final : public SoundServer {
  public:
-  bool reachable(std::string& why) override;
-  std::optional<ServerDefaults> defaults(std::string& why) override;
-  std::optional<std::vector<SourceEntry>> sources(std::string& why) override;
-  std::optional<std::vector<std::string>> sinks(std::string& why) override;
-  std::optional<std::vector<LoadedModule>> modules(std::string& why) override;
-  std::optional<std::uint32_t> load_module(const std::string& name, const std::string& argument,
-                                           std::string& why) override;
-  bool unload_module(std::uint32_t index, std::string& why) override;
+  Status reachable() override;
+  Result<ServerDefaults> defaults() override;
+  Result<std::vector<SourceEntry>> sources() override;
+  Result<std::vector<std::string>> sinks() override;
+  Result<std::vector<LoadedModule>> modules() override;
+  Result<std::uint32_t> load_module(const std::string& name, const std::string& argument) override;
+  Status unload_module(std::uint32_t index) override;
 
   // As a module someone else (or an earlier board) loaded.
   std::uint32_t add_module(const std::string& name, const std::string& argument);

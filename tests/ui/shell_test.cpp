@@ -199,10 +199,9 @@ TEST_F(ShellWidgetTest, IconlessBytesAddNoTrayIcon) {
 // its tooltip, and an empty notice gives the room back.
 TEST_F(ShellWidgetTest, WindowNoticeShowsWhereTheKeysWorkOnlyWhenTheyAreNotGlobal) {
   auto opens = [](bool works) {
-    return [works](std::string& why, const SourceEvents&) -> std::unique_ptr<KeyboardSampler> {
+    return [works](const SourceEvents&) -> Result<std::unique_ptr<KeyboardSampler>> {
       if (works) return std::make_unique<NoKeyboardSampler>();
-      why = "refused";
-      return nullptr;
+      return Status::failure("open", 0, "refused");
     };
   };
   struct Case {

@@ -103,7 +103,7 @@ TEST(Win32SettingsFile, WithoutAChineseCodePageTheFileIsStillCodePage936) {
   ASSERT_TRUE(
       write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_EQ(read_file(file), "[\xC9\xE8\xD6\xC3]\r\n\xCD\xA8\xB5\xC0=3\r\n");
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "3");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey), "3");
 }
 
 }  // namespace

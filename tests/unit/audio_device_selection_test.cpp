@@ -183,7 +183,7 @@ TEST_F(DeviceSelection, PickWithNoCurrentItemUsesTheDefault) {
   engine.clear_calls();
   selector.switch_output_device(list.current_value());
   EXPECT_THAT(engine.calls(), ElementsAre("Free()", init_call(-1)));
-  EXPECT_EQ(read_profile_string(settings, kSettingsSection, kDeviceKey), "-1");
+  EXPECT_EQ(read_profile_string(Platform::system(), settings, kSettingsSection, kDeviceKey), "-1");
 }
 
 TEST_F(DeviceSelection, SwitchSilencesTheClipAndTheNextOnePlaysOnTheNewDevice) {

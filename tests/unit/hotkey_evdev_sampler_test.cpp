@@ -35,9 +35,10 @@ struct FakeKernel {
 class FakeEvdevSystem final : public EvdevSystem {
  public:
   explicit FakeEvdevSystem(std::shared_ptr<FakeKernel> k) : k_(std::move(k)) {}
-  bool folder_readable(std::string& why) override {
-    if (!k_->readable) why = "cannot read /dev/input: Permission denied";
-    return k_->readable;
+  Status folder_readable() override {
+    if (!k_->readable)
+      return Status::failure("list /dev/input", 13, "cannot read /dev/input: Permission denied");
+    return Status::success();
   }
   std::vector<std::string> device_paths() override {
     std::vector<std::string> out;
@@ -86,8 +87,8 @@ std::vector<int> down_codes(KeyboardSampler& s) {
   return out;
 }
 
-std::unique_ptr<EvdevSampler> open_on(const std::shared_ptr<FakeKernel>& k, std::string& why) {
-  return EvdevSampler::open(std::make_unique<FakeEvdevSystem>(k), "/dev/input", why);
+Result<std::unique_ptr<EvdevSampler>> open_on(const std::shared_ptr<FakeKernel>& k) {
+  return EvdevSampler::open(std::make_unique<FakeEvdevSystem>(k), "/dev/input");
 }
 
 TEST(HotkeyEvdevSampler, KeysOfEveryKeyboardCountAndOtherDevicesAreNeverRead) {
@@ -95,9 +96,9 @@ TEST(HotkeyEvdevSampler, KeysOfEveryKeyboardCountAndOtherDevicesAreNeverRead) {
   k->devices["/dev/input/event0"].down = {KEY_F5};
   k->devices["/dev/input/event1"].down = {KEY_LEFTCTRL};
   k->devices["/dev/input/event2"].kind = EvdevSystem::Opened::not_keyboard;  // power button
-  std::string why;
-  auto sampler = open_on(k, why);
-  ASSERT_NE(sampler, nullptr) << why;
+  auto opened = open_on(k);
+  ASSERT_TRUE(opened.ok()) << opened.status().why;
+  auto sampler = std::move(opened).value();
   EXPECT_EQ(sampler->keyboard_count(), 2u);
   EXPECT_EQ(down_codes(*sampler), (std::vector<int>{17, 116, 0xA2}));
   k->devices["/dev/input/event0"].down.clear();
@@ -107,9 +108,9 @@ TEST(HotkeyEvdevSampler, KeysOfEveryKeyboardCountAndOtherDevicesAreNeverRead) {
 TEST(HotkeyEvdevSampler, KeyboardsThatComeAndGo) {
   auto k = std::make_shared<FakeKernel>();
   k->devices["/dev/input/event0"].down = {KEY_F5};
-  std::string why;
-  auto sampler = open_on(k, why);
-  ASSERT_NE(sampler, nullptr) << why;
+  auto opened = open_on(k);
+  ASSERT_TRUE(opened.ok()) << opened.status().why;
+  auto sampler = std::move(opened).value();
 
   // Plugged in later: seen once the folder reports a change.
   k->devices["/dev/input/event4"].down = {KEY_F6};
@@ -143,9 +144,9 @@ TEST(HotkeyEvdevSampler, APressReadFromADeviceShowsOnceEvenWhenAlreadyOver) {
   auto k = std::make_shared<FakeKernel>();
   k->devices["/dev/input/event0"];
   k->devices["/dev/input/event1"];
-  std::string why;
-  auto sampler = open_on(k, why);
-  ASSERT_NE(sampler, nullptr) << why;
+  auto opened = open_on(k);
+  ASSERT_TRUE(opened.ok()) << opened.status().why;
+  auto sampler = std::move(opened).value();
   const std::vector<int> fds = sampler->watched_descriptors();
   EXPECT_EQ(fds, (std::vector<int>{3, 4, FakeEvdevSystem::kFolderWatch}));
 
@@ -177,9 +178,9 @@ TEST(HotkeyEvdevSampler, SaysWhyWhenNoKeyboardCanBeRead) {
     k->readable = c.readable;
     int n = 0;
     for (O kind : c.devices) k->devices["/dev/input/event" + std::to_string(n++)].kind = kind;
-    std::string why;
-    EXPECT_EQ(open_on(k, why), nullptr);
-    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    const auto opened = open_on(k);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_NE(opened.status().why.find(c.why), std::string::npos) << opened.status().why;
   }
 }
 

@@ -50,12 +50,9 @@ struct FakeSources {
   std::map<std::uint8_t, Marker*> live;  // by code: 1 x11, 2 portal, 3 evdev
 
   SourceOpener opener(const std::string& name, std::uint8_t code) {
-    return [this, name, code](std::string& why,
-                              const SourceEvents& ev) -> std::unique_ptr<KeyboardSampler> {
-      if (auto r = refusals.find(name); r != refusals.end()) {
-        why = r->second;
-        return nullptr;
-      }
+    return [this, name, code](const SourceEvents& ev) -> Result<std::unique_ptr<KeyboardSampler>> {
+      if (auto r = refusals.find(name); r != refusals.end())
+        return Status::failure("open " + name, 0, r->second);
       events[name] = ev;
       ++opened[name];
       return std::make_unique<Marker>(code, live);
@@ -234,14 +231,15 @@ TEST(HotkeySourceChoice, EvdevGivesAReasonWhenItSeesNoKeyboard) {
   const fs::path folder = fs::temp_directory_path() / ("sb_evdev_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   std::ofstream(folder / "event0") << "not a device";  // opens, but answers no ioctl
-  std::string why;
-  EXPECT_EQ(EvdevSampler::open(folder.string(), why), nullptr);
-  EXPECT_NE(why.find("no keyboard found"), std::string::npos) << why;
+  const auto none = EvdevSampler::open(folder.string());
+  ASSERT_FALSE(none.ok());
+  EXPECT_NE(none.status().why.find("no keyboard found"), std::string::npos) << none.status().why;
 
   fs::remove_all(folder);
-  why.clear();
-  EXPECT_EQ(EvdevSampler::open(folder.string(), why), nullptr);
-  EXPECT_NE(why.find("cannot read"), std::string::npos) << why;
+  const auto unreadable = EvdevSampler::open(folder.string());
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_NE(unreadable.status().why.find("cannot read"), std::string::npos)
+      << unreadable.status().why;
 }
 
 }  // namespace

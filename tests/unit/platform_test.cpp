@@ -48,6 +48,31 @@ TEST(SystemPlatform, WritesReplaceOrLeaveAnExistingFileAndSayWhyTheyFailed) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"board.bin"});
 }
 
+// A file larger than one read comes back whole; nothing of that name (or no
+// such folder on the way) is no failure; a folder is one, in the system's words.
+TEST(SystemPlatform, ReadsAWholeFileAndTellsAMissingOneFromOneThatCannotBeRead) {
+  Platform& platform = Platform::system();
+  TestFolder folder;
+  std::string large(100 * 1000, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i % 251);
+  testing::write_file(folder / "board.bin", large);
+  const auto read = platform.read_file(folder / "board.bin");
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  ASSERT_TRUE(read->has_value());
+  EXPECT_EQ(**read, large);
+
+  for (const auto& missing : {folder / "none.bin", folder / "no such folder" / "none.bin"}) {
+    const auto none = platform.read_file(missing);
+    ASSERT_TRUE(none.ok()) << none.status().message();
+    EXPECT_FALSE(none->has_value()) << missing.string();
+  }
+
+  const auto refused = platform.read_file(folder.path());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.status().code, 0);
+  EXPECT_EQ(refused.status().why, system_error_text(refused.status().code));
+}
+
 // The engine library the build makes, copied to a folder whose name has
 // Chinese letters and a blank; a file that is no library says why.
 TEST(SystemPlatform, LoadsALibraryFromAnyFolderNameAndSaysWhyOneCannotBeLoaded) {

@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "settings/settings_encoding.h"
 #include "audio_test_folder.h"
+#include "tests/support/fake_platform.h"
 
 namespace sb {
 namespace {
@@ -49,7 +50,8 @@ TEST_P(SettingsRead, FindsTheDeviceValue) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
   write_file(file, GetParam().text);
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, ""), GetParam().expected);
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, ""),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,8 +83,8 @@ TEST(SettingsReadNames, IgnoreAsciiCase) {
 TEST(SettingsReadFile, MissingFileGivesDefaultAndIsNotCreated) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, ""), "");
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, "d"), "d");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, ""), "");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "d"), "d");
   EXPECT_TRUE(folder.entries().empty());
 }
 
@@ -125,7 +127,7 @@ TEST(SettingsWriteFile, CreatesTheFileAndReadsBack) {
   EXPECT_EQ(read_file(file), "[设置]" + nl + "通道=3" + nl);
   EXPECT_TRUE(
       write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "-1").ok());
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "-1");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey), "-1");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
 
@@ -156,7 +158,7 @@ TEST(SettingsWriteFile, TemporariesLeftByAnEarlierRunWithOurProcessIdAreHarmless
   const std::string stem = std::string(".") + kSettingsFileName + "." + std::to_string(::getpid());
   for (int call = 0; call < 256; ++call)
     write_file(folder / (stem + "." + std::to_string(call) + ".tmp"), "[设置]\n通道=");
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "2");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey), "2");
   EXPECT_TRUE(
       write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "4").ok());
   EXPECT_EQ(read_file(file), "[设置]\n通道=4\n");
@@ -179,7 +181,7 @@ TEST(SettingsWriteFile, AnotherCopysCleanUpSparesATemporaryInUse) {
   EXPECT_TRUE(
       write_profile_string(after_another_copy, file, kSettingsSection, kDeviceKey, "6").ok());
   EXPECT_TRUE(second_wrote);
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey), "6");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey), "6");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
 }
 
@@ -231,11 +233,35 @@ TEST(SettingsWriteFile, UnreadableTargetIsLeftAlone) {
   TestFolder folder;
   const auto file = settings_path(folder.path());
   std::filesystem::create_directory(file);
-  EXPECT_EQ(read_profile_string(file, kSettingsSection, kDeviceKey, "d"), "d");
+  EXPECT_EQ(read_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "d"), "d");
   EXPECT_FALSE(
       write_profile_string(Platform::system(), file, kSettingsSection, kDeviceKey, "3").ok());
   EXPECT_TRUE(std::filesystem::is_directory(file));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+// The file is read through the platform as it is written: the write keeps
+// the lines the platform served, and a file there that refuses the read (no
+// permission, which a test on disk cannot play as root) is neither taken for
+// a missing one nor replaced, and the Status says why.
+TEST(SettingsWriteFile, ReadsThroughThePlatformAndLeavesAFileItCannotReadAlone) {
+  FakePlatform platform;
+  const auto file = settings_path(platform.executable_dir);
+  const std::string old = settings_text_to_file("[其他]\nk=v\n[设置]\n通道=2\n");
+  platform.files[file] = old;
+  EXPECT_EQ(read_profile_string(platform, file, kSettingsSection, kDeviceKey), "2");
+  EXPECT_TRUE(write_profile_string(platform, file, kSettingsSection, kDeviceKey, "3").ok());
+  EXPECT_EQ(platform.files.at(file), settings_text_to_file("[其他]\nk=v\n[设置]\n通道=3\n"));
+
+  platform.files[file] = old;
+  platform.unreadable.insert(file);
+  EXPECT_EQ(read_profile_string(platform, file, kSettingsSection, kDeviceKey, "d"), "d");
+  const Status status = write_profile_string(platform, file, kSettingsSection, kDeviceKey, "4");
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.code, FakePlatform::kAccessDenied);
+  EXPECT_NE(status.message().find(kSettingsFileName), std::string::npos) << status.message();
+  EXPECT_EQ(platform.files.at(file), old);
+  EXPECT_EQ(platform.log(), std::vector<std::string>{"write_file(/board/配置.ini)"});
 }
 
 // Two copies writing while a third reads: the reader only ever sees a whole

@@ -216,7 +216,9 @@ class VirtualMicEntry : public ::testing::Test {
       if (c.starts_with("Init") || c.starts_with("Free")) out.push_back(c);
     return out;
   }
-  std::string stored() const { return read_profile_string(settings, kSettingsSection, kDeviceKey); }
+  std::string stored() const {
+    return read_profile_string(Platform::system(), settings, kSettingsSection, kDeviceKey);
+  }
 
   testing::TestFolder folder;
   std::filesystem::path settings = settings_path(folder.path());

@@ -20,6 +20,9 @@
 // -18. Controls keep their rectangle at 96 dpi (`place`), which is what the
 // decorations read and write.
 //
+// Two files: form_builder.cpp builds the controls and lays them out;
+// main_window.cpp holds the window class and routes its messages.
+//
 // Thread rules: create, use and destroy on the UI thread (the one that runs
 // the message loop). post() is the one member callable from any thread.
 #pragma once
@@ -123,14 +126,24 @@ class MainWindow {
   static MainWindow* of(HWND any);
 
  private:
+  static constexpr DWORD kWindowStyle =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  static constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  // A container's (选择夹1's) subclass: its children's notifications go to
+  // handle_child_message.
+  static LRESULT CALLBACK container_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                         UINT_PTR id, DWORD_PTR data);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  // form_builder.cpp:
   void build();
   void create_control(const ControlRow& row);
   HFONT font_for(const FontSpec& spec);
   void lay_out_control(FormControl& control);
   // The window's outer size for the table's client area at the DPI.
   void size_client();
+  // main_window.cpp:
   void clicked(FormControl& control);
   void show_page(int page);
   // Tells the picture boxes that they may have come on or gone off screen.
