@@ -132,6 +132,12 @@ class RemoteTest(harness.E2ETestCase):
                 return None
         return harness.wait_until(menu_then_dialog, 30, "the remote's dialog", 0.1)
 
+    def focus(self, window):
+        window.activate()
+        harness.wait_until(
+            lambda: self.env.x("xdotool", "getactivewindow", check=False).strip() == str(window.id),
+            10, "%r to have the focus" % window)
+
     def read_qr(self, dialog):
         """The address the dialog's QR code holds, as a phone's camera reads it."""
         def decoded():
@@ -156,6 +162,7 @@ class RemoteTest(harness.E2ETestCase):
     def test_a_phone_plays_stops_and_moves_the_volume_until_the_remote_is_turned_off(self):
         self.assertFalse(port_open(self.port), "listening before it was turned on")
         dialog = self.open_dialog()
+        self.focus(dialog)
         self.env.key_hold("space")  # the switch has the focus
         url = self.read_qr(dialog)
         # Aside, as a host would put it, so that the window's slider is free.
@@ -196,10 +203,10 @@ class RemoteTest(harness.E2ETestCase):
         self.assertEqual(shown, 25, "the window's slider did not stand at 20")
 
         # Off: the page says so, the port is closed, and 配置.ini remembers.
-        dialog.activate()
+        self.focus(dialog)
         self.env.key_hold("space")
-        phone.ask("when-shown 已关闭")
         harness.wait_until(lambda: not port_open(self.port), 10, "the port to close")
+        phone.ask("when-shown 已关闭")
         self.assertIn("开启=0", self.settings())
         self.assertTrue(self.prog.running())
 
