@@ -207,8 +207,13 @@ class RemoteTest(harness.E2ETestCase):
         self.env.key_hold("space")
         harness.wait_until(lambda: not port_open(self.port), 10, "the port to close")
         phone.ask("when-shown 已关闭")
-        self.assertIn("开启=0", self.settings())
+        harness.wait_until(lambda: "开启=0" in self.settings(), 10, "开启=0 in 配置.ini")
         self.assertTrue(self.prog.running())
+
+        # The close box ends the program with the dialog still open.
+        self.assertTrue(dialog.is_viewable())
+        self.win.close()
+        self.assertEqual(self.prog.wait_exit(), 0)
 
     def wait_shown(self, phone, volume, timeout=10):
         """The page's volume once it is `volume`, or what it shows after `timeout`."""
