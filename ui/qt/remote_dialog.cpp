@@ -105,6 +105,9 @@ void RemoteDialog::show_view(const RemotePanelView& view) {
   problem_->setText(QString::fromStdString(view.problem));
   problem_->setVisible(!view.problem.empty());
   renew_->setEnabled(view.on);
+  // The problem line comes and goes: the dialog takes the height its lines need.
+  layout()->activate();
+  resize(width(), heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
 }
 
 }  // namespace sb
