@@ -230,6 +230,62 @@ class RemoteTest(harness.E2ETestCase):
                               base + "api/volume"], capture_output=True, text=True, timeout=10)
         return out.stdout
 
+    def test_bad_requests_are_refused_and_the_board_plays_on(self):
+        import http.client
+        self.prog.stop()
+        self.prog.wait_exit()
+        with open(self.ini, "w", encoding="utf-8") as f:
+            f.write("[设置]\n通道=1\n[远程]\n开启=1\n端口=%d\n" % self.port)
+        prog = self.start_program(self.prog.path, copy=False,
+                                  extra_env={"XDG_CONFIG_HOME": self.config_home})
+        prog.wait_window().wait_viewable()
+        harness.wait_until(lambda: port_open(self.port), 10, "the remote to listen")
+        before = self.settings()
+        # A benchmark-like shortcut: the secret from its file (the other test
+        # reads it off the dialog).
+        with open(os.path.join(self.config_home, "qinglan-soundboard", "remote-secret")) as f:
+            secret = f.read().strip()
+        host = "127.0.0.1:%d" % self.port
+        good = {"Host": host, "Authorization": "Bearer " + secret}
+
+        def ask(method, path, headers, body=None):
+            c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+            try:
+                c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+                for k, v in headers.items():
+                    c.putheader(k, v)
+                c.endheaders()
+                if body:
+                    c.send(body)
+                return c.getresponse().status
+            finally:
+                c.close()
+
+        cases = [
+            ("no secret", "POST", "/api/play/1", {"Host": host}, None, 401),
+            ("a wrong secret", "POST", "/api/play/1",
+             dict(good, Authorization="Bearer " + "A" * 32), None, 401),
+            ("a foreign Origin", "POST", "/api/play/1",
+             dict(good, Origin="http://evil.example"), None, 403),
+            ("another Host", "POST", "/api/play/1", dict(good, Host="evil.example"), None, 421),
+            ("a path outside", "GET", "/../%E9%85%8D%E7%BD%AE.ini", good, None, 404),
+            ("a file's path", "GET", "/etc/passwd", good, None, 404),
+            ("a 10 MB body", "PUT", "/api/volume",
+             dict(good, **{"Content-Length": str(10 << 20)}), b"{" * 4096, 413),
+        ]
+        rec = self.env.record()
+        self.addCleanup(rec.stop)
+        for name, method, path, headers, body, status in cases:
+            with self.subTest(name):
+                self.assertEqual(ask(method, path, headers, body), status)
+        self.assertLess(rec.peak_level(), 0.02, "a refused request played")
+        self.assertEqual(self.settings(), before)
+        # The board plays on from its keys, and the remote with the secret.
+        t = rec.now()
+        self.env.hold_until("F5", lambda: rec.wait_sound(after=t, timeout=10))
+        self.assertEqual(ask("POST", "/api/stop", good), 204)
+        self.assertTrue(prog.running())
+
     def test_on_at_start_when_saved_so(self):
         self.prog.stop()
         with open(self.ini, "w", encoding="utf-8") as f:
