@@ -89,12 +89,15 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   // Controls that take no right-click pass it up to here. A spot is free
-  // unless a control one acts on lies under it: the menu never stands in
-  // for a button's own click.
+  // unless a control one acts on lies under it (a button, the slider, the
+  // list, or any control with an event of its own, such as the chat badge,
+  // whose right button opens nothing): the menu never stands in for them.
   QWidget* under = childAt(event->pos());
   for (QWidget* w = under; w != nullptr && w != this; w = w->parentWidget()) {
-    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) ||
-        qobject_cast<QComboBox*>(w) || qobject_cast<QTabBar*>(w)) {
+    const ControlRow* row = form_row(w->objectName().toStdString());
+    if ((row != nullptr && row->binding != Binding::none) || qobject_cast<QAbstractButton*>(w) ||
+        qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w) ||
+        qobject_cast<QTabBar*>(w)) {
       event->ignore();
       return;
     }
