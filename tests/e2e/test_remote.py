@@ -5,7 +5,9 @@ dialog's QR code (zbarimg on a screenshot: what a phone's camera would read),
 and the page driven in headless Chromium in a phone's viewport
 (remote_phone.mjs, playwright-core over the system's chromium). A tap plays
 at the sink what a click plays, stop stops, the volume follows both ways, and
-turning the remote off is told on the page and closes the port."""
+turning the remote off is told on the page and closes the port. Saved on, it
+listens from the start, refuses bad requests, writes nothing for them and the
+board plays on."""
 
 import os
 import shutil
@@ -230,7 +232,7 @@ class RemoteTest(harness.E2ETestCase):
                               base + "api/volume"], capture_output=True, text=True, timeout=10)
         return out.stdout
 
-    def test_bad_requests_are_refused_and_the_board_plays_on(self):
+    def test_on_at_start_when_saved_so_refusing_bad_requests_and_playing_on(self):
         import http.client
         self.prog.stop()
         self.prog.wait_exit()
@@ -239,7 +241,7 @@ class RemoteTest(harness.E2ETestCase):
         prog = self.start_program(self.prog.path, copy=False,
                                   extra_env={"XDG_CONFIG_HOME": self.config_home})
         prog.wait_window().wait_viewable()
-        harness.wait_until(lambda: port_open(self.port), 10, "the remote to listen")
+        harness.wait_until(lambda: port_open(self.port), 10, "the remote to listen at start")
         before = self.settings()
         # A benchmark-like shortcut: the secret from its file (the other test
         # reads it off the dialog).
@@ -285,15 +287,6 @@ class RemoteTest(harness.E2ETestCase):
         self.env.hold_until("F5", lambda: rec.wait_sound(after=t, timeout=10))
         self.assertEqual(ask("POST", "/api/stop", good), 204)
         self.assertTrue(prog.running())
-
-    def test_on_at_start_when_saved_so(self):
-        self.prog.stop()
-        with open(self.ini, "w", encoding="utf-8") as f:
-            f.write("[远程]\n开启=1\n端口=%d\n" % self.port)
-        prog = self.start_program(self.prog.path, copy=False,
-                                  extra_env={"XDG_CONFIG_HOME": self.config_home})
-        prog.wait_window().wait_viewable()
-        harness.wait_until(lambda: port_open(self.port), 10, "the remote to listen")
 
 
 if __name__ == "__main__":
