@@ -111,6 +111,8 @@ class Board {
 
   // What the buttons and keys play through.
   const Playback& playback() const { return playback_; }
+  // Where 配置.ini is (the phone remote keeps its [远程] section there).
+  const ProgramFolders& folders() const { return folders_; }
 
  private:
   FormHandlers make_handlers();

@@ -69,6 +69,7 @@ void run_board(BoardToolkit& toolkit) {
     WindowSteps steps(toolkit, board, decorations);
     board.creation_sequence(steps);
   }
+  toolkit.attach_remote(board);
   toolkit.show_window();
   shown = true;
   // A live virtual microphone loses its source when the microphone is
