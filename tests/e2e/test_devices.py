@@ -15,6 +15,7 @@ its own, so that a recording of a monitor whose sink goes is moved there, not
 onto another sink's monitor."""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -348,6 +349,29 @@ class OutputsComeAndGoTest(BoardDevices):
         self.assertFalse(self.notice_shown(win), prog.stderr())
         self.close(prog, win)
 
+    def test_a_stopped_server_does_not_hold_the_window(self):
+        """The listing the list follows may wait for the server: never on the
+        UI thread. With PulseAudio stopped for 6 s, F10 hides and shows the
+        window within 1.5 s each time, over several of the watch's turns."""
+        prog, win = self.start(self.env.new_folder())
+        server = [p for name, p in self.env._procs if name == "pulseaudio"][0]
+        answers = []
+
+        def answered(effect):
+            began = time.monotonic()
+            effect(timeout=1.5)
+            answers.append(time.monotonic() - began)
+        os.kill(server.pid, signal.SIGSTOP)
+        try:
+            stopped = time.monotonic()
+            while time.monotonic() - stopped < 6.0:
+                self.env.hold_until("F10", lambda: answered(win.wait_hidden))
+                self.env.hold_until("F10", lambda: answered(win.wait_viewable))
+        finally:
+            os.kill(server.pid, signal.SIGCONT)
+        sys.stderr.write("server stopped: %d F10 presses, slowest answer %.3f s\n"
+                         % (len(answers), max(answers)))
+        self.close(prog, win)
 
 if __name__ == "__main__":
     harness.main()
