@@ -228,6 +228,9 @@ OutputListing OutputDeviceSelector::take_listing() {
 
 void OutputDeviceSelector::follow_listing(const OutputListing& listing) {
   if (listing.generation != generation_.load()) return;  // a pick came since
+  // Without device 1 the engine could not list at all (no sound server for
+  // now): that says nothing about the outputs.
+  if (listing.outputs.empty() || listing.outputs.front().number != 1) return;
   if (want_ == Want::named && standing_in_) {
     int seen = 0;
     for (const ListedOutput& listed : listing.outputs) {
@@ -257,12 +260,13 @@ void OutputDeviceSelector::follow_listing(const OutputListing& listing) {
 void OutputDeviceSelector::show(const std::vector<ListedOutput>& outputs,
                                 const std::optional<OutputName>& engine_gone) {
   last_listing_ = outputs;
-  // What the current item stands for now, to find it again.
+  // What the current item stands for, to find it again: the list's, or
+  // the one that went with its output (a server restarting lists a few
+  // outputs for a moment).
   const int current = list_.current_item();
-  const std::optional<Entry> was =
-      current >= 0 && current < static_cast<int>(items_.size())
-          ? std::optional<Entry>(items_[static_cast<std::size_t>(current)])
-          : std::nullopt;
+  std::optional<Entry> was = current_was_;
+  if (current >= 0 && current < static_cast<int>(items_.size()))
+    was = items_[static_cast<std::size_t>(current)];
 
   std::vector<Entry> wanted;
   std::vector<std::string> named;
@@ -305,6 +309,7 @@ void OutputDeviceSelector::show(const std::vector<ListedOutput>& outputs,
   if (now < 0 && was) now = place_of([&was](const Entry& e) { return e.same_place(*was); });
   bring_list_to(wanted);
   list_.set_current_item(now);
+  current_was_ = now >= 0 ? std::optional<Entry>(wanted[static_cast<std::size_t>(now)]) : was;
   tell_missing(gone);
 }
 

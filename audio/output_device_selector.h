@@ -168,6 +168,7 @@ class OutputDeviceSelector {
   const std::function<void(const Notice&)> output_notice_;
   std::vector<Entry> items_;                // what the list holds, in order
   std::vector<ListedOutput> last_listing_;  // the last listing shown
+  std::optional<Entry> current_was_;        // what the current item stood for when last shown
   Want want_ = Want::number;
   OutputName output_;         // the picked output, for Want::named
   bool standing_in_ = false;  // the default output plays for output_, which is not listed

@@ -459,6 +459,35 @@ TEST_F(FollowedDevices, ANumberPickKeepsItsOutputWhenTheOrderChanges) {
   EXPECT_EQ(list.current_value(), 3);
 }
 
+// A sound server that restarts lists nothing (the engine cannot list: no
+// device 1), then a few outputs, then all: the current item finds its
+// output again, whatever stored it.
+TEST_F(FollowedDevices, AServerThatRestartsLeavesTheCurrentItemOnItsOutput) {
+  for (const char* stored : {"3", "1,output=sinkB"}) {
+    SCOPED_TRACE(stored);
+    TestFolder here;
+    const auto file = settings_path(here.path());
+    testing::write_settings(file, std::string("[设置]\n通道=") + stored + "\n");
+    FakeEngine e;
+    e.set_devices(kThree);
+    FakeDeviceList l;
+    OutputDeviceSelector s(e, Platform::system(), l, file, kWindow);
+    DeviceInfo record{};
+    s.fill_device_list(record);
+    s.open_output_device();
+    e.set_devices({});
+    s.follow_listing(s.take_listing());
+    EXPECT_THAT(l.texts(), ElementsAre("Default", "sinkA", "sinkB")) << "nothing to follow";
+    e.set_devices({{1, "Default"}, {2, "sinkA"}});
+    e.set_flags(3, SB_ENGINE_DEVICE_ENABLED);
+    s.follow_listing(s.take_listing());
+    e.set_devices(kThree);
+    s.follow_listing(s.take_listing());
+    ASSERT_TRUE(l.current_position());
+    EXPECT_EQ(l.items[static_cast<std::size_t>(*l.current_position())].first, "sinkB");
+  }
+}
+
 // The virtual microphone's entry stays last, and its own outputs are never
 // offered as system outputs; while it is the pick it stays current.
 TEST_F(FollowedDevices, TheVirtualMicrophoneStaysLastAndItsOutputsAreNotOffered) {
