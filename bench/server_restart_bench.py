@@ -32,8 +32,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 sys.path.insert(0, HERE)
-if len(sys.argv) > 3:
-    os.environ["SB_BIN_DIR"] = os.path.abspath(sys.argv[3])
 import harness  # noqa: E402
 from engine_rest_bench import Probe  # noqa: E402
 from test_server_restart import restart_server  # noqa: E402
@@ -111,6 +109,8 @@ SERVERS = [
 
 def main():
     new, old = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3:
+        os.environ["SB_BIN_DIR"] = os.path.abspath(sys.argv[3])
     for server, restarts in SERVERS:
         with harness.Environment(tray=False, window_manager=False, sound_server=server) as env:
             for how, names in restarts:

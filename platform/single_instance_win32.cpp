@@ -1,9 +1,7 @@
-#include "platform/single_instance.h"
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
+#include "platform/win32/single_instance_win32.h"
 
 #include <utility>
 
@@ -16,6 +14,18 @@ namespace {
 // holder's message-only window.
 UINT knock_message(const std::wstring& name) {
   return RegisterWindowMessageW((name + L".come-forward").c_str());
+}
+
+// A holder run as administrator gets no posted message from a start that is
+// not (the system drops messages that climb integrity levels) unless its
+// window lets this one through. ChangeWindowMessageFilterEx is Windows 7's;
+// looked up, so that a system without it keeps today's behaviour.
+void let_knock_climb(HWND window, UINT message) {
+  using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  static const auto filter = reinterpret_cast<Filter>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx")));
+  constexpr DWORD kAllow = 1;  // MSGFLT_ALLOW
+  if (filter && window && message) filter(window, message, kAllow, nullptr);
 }
 
 class Win32Seat final : public InstanceSeat {
@@ -40,6 +50,7 @@ class Win32Seat final : public InstanceSeat {
     RegisterClassExW(&wc);  // a second seat of a test process finds it registered
     window_ = CreateWindowExW(0, window_class.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               wc.hInstance, this);
+    let_knock_climb(window_, message_);
   }
 
  private:
@@ -65,18 +76,22 @@ class Win32Seat final : public InstanceSeat {
 
 class Win32SingleInstance final : public SingleInstance {
  public:
-  explicit Win32SingleInstance(std::wstring name) : name_(std::move(name)) {}
+  Win32SingleInstance(std::wstring name, win32::MutexMaker make)
+      : name_(std::move(name)), make_(std::move(make)) {}
 
   std::unique_ptr<InstanceSeat> take_seat() override {
     // Local\: this desktop session's namespace. The mutex is never owned;
     // its existence is the seat, and it goes with the holder's last handle.
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name_).c_str());
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-      CloseHandle(mutex);
+    const win32::MutexResult made = make_(L"Local\\" + name_);
+    if (made.handle && made.error == ERROR_ALREADY_EXISTS) {
+      CloseHandle(made.handle);
       return nullptr;
     }
-    // No mutex at all (no rights): run seatless rather than not at all.
-    return std::make_unique<Win32Seat>(mutex, name_);
+    // A holder run as administrator made it with rights we lack.
+    if (!made.handle && made.error == ERROR_ACCESS_DENIED) return nullptr;
+    // No mutex for another reason (an object of another kind has the name):
+    // run seatless rather than not at all.
+    return std::make_unique<Win32Seat>(made.handle, name_);
   }
 
   bool knock(std::chrono::milliseconds patience) override {
@@ -98,13 +113,29 @@ class Win32SingleInstance final : public SingleInstance {
 
  private:
   std::wstring name_;
+  win32::MutexMaker make_;
 };
 
 }  // namespace
 
+namespace win32 {
+
+MutexResult create_session_mutex(const std::wstring& name) {
+  MutexResult made;
+  made.handle = CreateMutexW(nullptr, FALSE, name.c_str());
+  made.error = GetLastError();
+  return made;
+}
+
+std::unique_ptr<SingleInstance> single_instance(std::wstring name, MutexMaker make) {
+  return std::make_unique<Win32SingleInstance>(std::move(name), std::move(make));
+}
+
+}  // namespace win32
+
 std::unique_ptr<SingleInstance> platform_single_instance(const std::string& name,
                                                          const std::string& /*folder*/) {
-  return std::make_unique<Win32SingleInstance>(win32::widen(name));
+  return win32::single_instance(win32::widen(name));
 }
 
 }  // namespace sb

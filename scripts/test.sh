@@ -5,9 +5,9 @@
 # UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer.
 # Every stage runs even when an earlier one failed, so one run shows all
 # failures; the exit status is 0 only if all passed.
-# Build folders: build, build-windows (and build-windows-i686 on a machine
-# that runs 64-bit code only, see windows_layers), build-asan, build-tsan
-# (reused by the next run).
+# Build folders: build, build-windows, build-windows-x86_64 (the 64-bit
+# program only; build-windows-i686 instead on a machine that runs 64-bit code
+# only, see windows_layers), build-asan, build-tsan (reused by the next run).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 began=$(date +%s)
@@ -102,6 +102,7 @@ windows_layers() {
   stage "Windows build ($arch)" bash scripts/build.sh build-windows \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" -DSB_MINGW_PREFIX="$prefix" ||
     return 1
+  [ "$arch" = x86_64 ] || windows_program_x86_64 || true
   # A Wine prefix of this build folder's own, made before the tests start, so
   # that no state left by other Wine programs reaches the tests and a prefix
   # that cannot be made fails here, by name. Its server is ended afterwards.
@@ -115,23 +116,44 @@ windows_layers() {
   return $status
 }
 
+# windows_built_only ARCH DIR TARGET...: the libraries for ARCH, then only
+# TARGET... of the Windows build in DIR; nothing of it is run.
+windows_built_only() {
+  local arch=$1 dir=$2 prefix
+  shift 2
+  stage "Windows libraries (MinGW-w64, $arch)" env SB_MINGW_ARCH="$arch" \
+    bash scripts/windows-deps.sh || return 1
+  prefix=$(SB_MINGW_ARCH="$arch" bash scripts/windows-deps.sh --print-prefix)
+  stage "Windows program ($arch, built only)" bash scripts/build.sh "$dir" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" -DSB_MINGW_PREFIX="$prefix" \
+    -- "$@"
+}
+
 # windows_product_i686: on a machine that runs 64-bit code only, the 32-bit
 # program, its engine and the binding tests are built (so that the product
 # keeps compiling cleanly) and the engine's export and import tables checked.
 windows_product_i686() {
-  local prefix
-  stage "Windows libraries (MinGW-w64, i686)" env SB_MINGW_ARCH=i686 \
-    bash scripts/windows-deps.sh || return 1
-  prefix=$(SB_MINGW_ARCH=i686 bash scripts/windows-deps.sh --print-prefix)
-  stage "Windows program (i686, built only)" bash scripts/build.sh build-windows-i686 \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake" -DSB_MINGW_PREFIX="$prefix" \
-    -- qinglan_soundboard bass_embedded engine_binding_test || return 1
+  windows_built_only i686 build-windows-i686 qinglan_soundboard bass_embedded \
+    engine_binding_test || return 1
   # Straight, not through CTest: CTest lists a Windows test program's tests
   # by running it, which needs the Wine this machine cannot run.
   stage "Windows program (i686): engine export tables" sh -c '
     for dll in build-windows-i686/bin/bass.dll build-windows-i686/engine/embedded/bass.dll; do
-      python3 tests/windows/check_dll.py "$dll" i386 i686-w64-mingw32-objdump || exit 1
+      python3 tests/windows/check_dll.py --allow winmm.dll "$dll" i386 i686-w64-mingw32-objdump ||
+        exit 1
     done'
+  stage "Windows program (i686): manifest" \
+    python3 tests/windows/check_manifest.py build-windows-i686/bin/qinglan_soundboard.exe
+}
+
+# windows_program_x86_64: the 64-bit program is built beside the tested
+# 32-bit one (build-windows-x86_64, the program only: about 10 s, and a minute
+# for its libraries the first time) so that its linked manifest is checked
+# too; the 64-bit build only runs where it is the tested one.
+windows_program_x86_64() {
+  windows_built_only x86_64 build-windows-x86_64 qinglan_soundboard || return 1
+  stage "Windows program (x86_64): manifest" \
+    python3 tests/windows/check_manifest.py build-windows-x86_64/bin/qinglan_soundboard.exe
 }
 
 # wine_ready: makes the private prefix, with a time limit, then runs its

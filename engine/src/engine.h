@@ -2,7 +2,10 @@
 //
 // Devices: 0 = "no sound" (a null output that still plays streams in real
 // time), 1 = the system's default output, 2 and up = the backend's named
-// outputs in its order; -1 opens device 1.
+// outputs in its order; -1 opens device 1. The device init opened is marked
+// in every listing, found again by its name and place among its twins; a
+// named one the listing lacks is listed after the others, marked but not
+// enabled (its output plays on the default output meanwhile: see output.h).
 //
 // Handles: a counter that never repeats within the process (until 2^32 - 1
 // streams), so a freed handle never names a newer stream; 0 is never a

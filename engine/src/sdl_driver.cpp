@@ -13,14 +13,15 @@ namespace {
 class SdlAudioDriver final : public AudioDriver {
  public:
   std::optional<std::vector<std::string>> outputs() override {
-    if (!up_.load() && !start()) return std::nullopt;
     // While a renewal runs, SDL's listing is being made again: answer with
     // the one before rather than wait for the sound server.
-    std::shared_lock lock(mutex_, std::try_to_lock);
-    if (!lock) {
-      std::lock_guard cache(cache_mutex_);
-      return last_listing_;
+    if (!up_.load()) {
+      std::unique_lock lock(mutex_, std::try_to_lock);
+      if (!lock) return last_listing();
+      if (!start_locked()) return std::nullopt;
     }
+    std::shared_lock lock(mutex_, std::try_to_lock);
+    if (!lock) return last_listing();
     if (!up_.load()) return std::nullopt;
     std::vector<std::string> names;
     const int count = SDL_GetNumAudioDevices(0);
@@ -34,7 +35,10 @@ class SdlAudioDriver final : public AudioDriver {
   }
 
   SDL_AudioDeviceID open(const char* name, const SDL_AudioSpec& want) override {
-    if (!up_.load() && !start()) return 0;
+    if (!up_.load()) {
+      std::unique_lock lock(mutex_);
+      if (!start_locked()) return 0;
+    }
     std::shared_lock lock(mutex_);
     if (!up_.load()) return 0;
     SDL_AudioSpec asked = want;
@@ -74,8 +78,13 @@ class SdlAudioDriver final : public AudioDriver {
   }
 
  private:
-  bool start() {
-    std::unique_lock lock(mutex_);
+  std::optional<std::vector<std::string>> last_listing() {
+    std::lock_guard cache(cache_mutex_);
+    return last_listing_;
+  }
+
+  // Under the exclusive lock.
+  bool start_locked() {
     if (up_.load()) return true;
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
       // A renewal failed (no sound server then): try the same driver again.

@@ -1,10 +1,10 @@
 #include "hotkeys/win32/watched_key_sampler.h"
 
-#include <mmsystem.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
+
+#include "hotkeys/win32/timer_resolution_win32.h"
 
 namespace sb {
 namespace {
@@ -92,8 +92,9 @@ bool WatchedKeySampler::start_watcher() {
 }
 
 void WatchedKeySampler::watcher() {
-  // Sleep's default granularity (15.6 ms) would stretch the period.
-  const bool raised = timeBeginPeriod(1) == TIMERR_NOERROR;
+  // The rest lasts for hours: it never raises the system's timer rate (see
+  // PeriodSleeper for the period it keeps).
+  PeriodSleeper sleeper(period_);
   std::vector<std::uint8_t> codes, down;
   while (!stop_) {
     // The UI thread samples by itself while its ticks run. (The flag, not
@@ -103,7 +104,7 @@ void WatchedKeySampler::watcher() {
       if (WaitForSingleObject(rest_begun_, INFINITE) != WAIT_OBJECT_0) break;
       continue;
     }
-    Sleep(static_cast<DWORD>(period_.count()));
+    sleeper.sleep();
     if (stop_ || !resting_) continue;
     {
       std::lock_guard lock(mutex_);
@@ -119,7 +120,6 @@ void WatchedKeySampler::watcher() {
     seen_down_ = down;
     wake_posted_ = PostMessageW(window_, kWakeMessage, 0, 0) != FALSE;
   }
-  if (raised) timeEndPeriod(1);
 }
 
 LRESULT CALLBACK WatchedKeySampler::window_proc(HWND hwnd, UINT message, WPARAM wparam,

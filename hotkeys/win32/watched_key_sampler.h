@@ -8,6 +8,9 @@
 // program, hence the watcher's own poll; it asks the same few codes at the
 // same period the tick did, costs a sleep and a dozen queries a period, and
 // touches nothing of the registry. While the tick runs the watcher waits.
+// Its period holds without raising the system's timer rate where the system
+// has high-resolution timers; elsewhere it lasts one system tick (15.6 ms):
+// a press shorter than that may then be missed at rest, none longer.
 //
 // A press the watcher saw is kept for the UI thread's next sample, so a key
 // released before the wake was handled still reaches the registry as down

@@ -1,7 +1,5 @@
 #include "hotkeys/win32/win32_timer_starter.h"
 
-#include <mmsystem.h>
-
 #include <mutex>
 #include <utility>
 
@@ -34,9 +32,18 @@ void CALLBACK on_timer(HWND, UINT, UINT_PTR id, DWORD) {
 
 bool Win32TimerStarter::start(int period_ms, std::function<void()> on_tick) {
   if (period_ms <= 0 || !on_tick) return false;
-  if (!resolution_raised_) resolution_raised_ = ::timeBeginPeriod(1) == TIMERR_NOERROR;
-  return make(Timer{static_cast<UINT>(period_ms),
-                    std::make_shared<std::function<void()>>(std::move(on_tick))});
+  const bool made = make(Timer{static_cast<UINT>(period_ms),
+                               std::make_shared<std::function<void()>>(std::move(on_tick))});
+  hold_while_running();
+  return made;
+}
+
+void Win32TimerStarter::hold_while_running() {
+  const bool running = !timers_.empty();
+  if (running == holding_) return;
+  if (running) resolution_.hold();
+  else resolution_.release();
+  holding_ = running;
 }
 
 bool Win32TimerStarter::make(Timer timer) {
@@ -56,6 +63,7 @@ bool Win32TimerStarter::pause() {
     paused_.push_back(std::move(timer));
   }
   timers_.clear();
+  hold_while_running();
   return true;
 }
 
@@ -66,6 +74,7 @@ void Win32TimerStarter::resume() {
     // A timer the system refuses now stays paused, to be tried at the next resume.
     if (!make(timer)) paused_.push_back(std::move(timer));
   }
+  hold_while_running();
 }
 
 Win32TimerStarter::~Win32TimerStarter() {
@@ -76,7 +85,8 @@ Win32TimerStarter::~Win32TimerStarter() {
       ticks().erase(id);
     }
   }
-  if (resolution_raised_) ::timeEndPeriod(1);
+  timers_.clear();
+  hold_while_running();
 }
 
 }  // namespace sb

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import threading
 import time
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -24,6 +25,9 @@ import harness  # noqa: E402
 QUIET = 0.005
 REST = 2.5          # longer than the engine's rest: an idle board has no device open
 AFTER_ANSWER = 0.5  # the press after the server answers again
+# A clean exit is followed by a second of no server at all: a clip that plays
+# through it has no server to come back to at once, and waits for the press.
+DOWN = {signal.SIGKILL: 0.0, signal.SIGTERM: 1.0}
 
 
 def proc_args(pid):
@@ -41,10 +45,10 @@ def answers(env):
     return subprocess.run(["pactl", "info"], env=env.env, capture_output=True).returncode == 0
 
 
-def restart_server(env, how, names):
+def restart_server(env, how, names, down=0.0):
     """Ends the sound server's processes `names` (as the harness named them)
-    with `how` and starts them again as they were, in the order they first
-    started, then loads the null sinks the server lost; returns the
+    with `how` and, `down` seconds later, starts them again as they were, in
+    the order they first started, then loads the null sinks the server lost; returns the
     monotonic time at which the new server answered."""
     procs = [(n, p) for n, p in env._procs if n in names and p.poll() is None]
     saved = [(n, proc_args(p.pid), proc_env(p.pid)) for n, p in procs]
@@ -52,6 +56,7 @@ def restart_server(env, how, names):
         proc.send_signal(how)
     for _, proc in procs:
         proc.wait(timeout=10)
+    time.sleep(down)
     socket = os.path.join(env.env["XDG_RUNTIME_DIR"], "pipewire-0")
     for name, args, server_env in saved:
         if name == "pipewire" and os.path.exists(socket):
@@ -123,7 +128,7 @@ class ServerRestartCases:
         for r in recs.values():
             r.stop()
 
-        answered = restart_server(self.env, how, names)
+        answered = restart_server(self.env, how, names, DOWN[how])
         # F5 goes down 0.5 s after the answer and stays down until the clip
         # is heard (a held key plays once), while the recorders wait for the
         # new server's monitors to deliver.
@@ -171,6 +176,39 @@ class PipeWireRestartTest(ServerRestartCases, harness.E2ETestCase):
     restarts = [(signal.SIGKILL, ("pipewire-pulse",)),
                 (signal.SIGKILL, ("pipewire", "wireplumber", "pipewire-pulse")),
                 (signal.SIGTERM, ("pipewire", "wireplumber", "pipewire-pulse"))]
+
+
+@unittest.skipUnless(os.environ.get("SB_WINDOWS_PROGRAM"), "no Windows build named")
+class WineRestartTest(harness.E2ETestCase):
+    """The Windows board under Wine (SDL on WASAPI, Wine's on PulseAudio):
+    PulseAudio killed while a clip plays and down for 3 s; an F5 0.5 s after
+    it answers again is heard. Keys reach a Wine program only while it has
+    the focus."""
+
+    def test_first_press_after_the_server_is_back_is_heard(self):
+        env = self.env
+        prog = self.start_program(harness.windows_program_path())
+        win = prog.wait_window(timeout=90)
+        win.wait_viewable()
+        win.activate()
+        time.sleep(0.3)
+        with env.record() as rec:
+            t = rec.now()
+            env.key_hold("F5", 0.06)
+            rec.wait_sound(after=t, timeout=20)
+        answered = restart_server(env, signal.SIGKILL, ("pulseaudio",), down=3.0)
+        presser = threading.Timer(max(0.0, answered + AFTER_ANSWER - time.monotonic()),
+                                  lambda: env.key_hold("F5", 0.1))
+        presser.start()
+        with env.record(timeout=20) as rec:
+            presser.join()
+            rec.wait_sound(timeout=15)
+            for _ in range(2):
+                env.key_hold("F4", 0.06)
+                rec.wait_silence(after=rec.now())
+                t = rec.now()
+                env.key_hold("F5", 0.1)
+                rec.wait_sound(after=t, timeout=15)
 
 
 if __name__ == "__main__":

@@ -92,6 +92,9 @@ SYSTEM_HEADERS = {
     },
 }
 PORTABLE_BASE = {"engine"}  # folders whose list is allowed in any of their files
+# What a portable-base folder may use besides, in its platform's own places only
+# (the engine DLL's start in a Windows process).
+PLATFORM_HEADERS = {"engine": {"windows.h"}}
 
 # Breaches today's tree still has, each to be fixed in its own branch: the lead
 # removes a line once its fix is merged (an entry that no longer matches fails,
@@ -231,10 +234,12 @@ def check_file(repo, rel, roots, generated, exceptions, used_exceptions):
         if name in STANDARD_HEADERS:
             continue
         why = None
-        if not system_header_allowed(name, SYSTEM_HEADERS.get(folder, set())):
+        base = SYSTEM_HEADERS.get(folder, set())
+        if not system_header_allowed(name, base | PLATFORM_HEADERS.get(folder, set())):
             why = ("names no file of the tree, and is no system header %s/ may use"
                    % folder)
-        elif folder not in PORTABLE_BASE and not PLATFORM_PLACES.search(rel):
+        elif not (folder in PORTABLE_BASE and system_header_allowed(name, base)) \
+                and not PLATFORM_PLACES.search(rel):
             why = ("a system header outside a qt/, win32/ or linux/ folder or a *_qt, "
                    "*_win32, *_posix, *_linux file")
         if why and (rel, name) in exceptions:

@@ -16,6 +16,7 @@
 #include "hotkeys/hotkey_registry.h"
 #include "hotkeys/virtual_keys.h"
 #include "hotkeys/win32/async_key_sampler.h"
+#include "hotkeys/win32/timer_resolution_win32.h"
 #include "hotkeys/win32/watched_key_sampler.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 #include "tests/support/fake_thread_starter.h"
@@ -91,6 +92,43 @@ TEST(HotkeyWin32Timer, APausedTimerTicksAgainOnlyAfterResume) {
   EXPECT_EQ(timer.timer_count(), 1u);
   timer.resume();
   EXPECT_TRUE(pump_until([&] { return ticks >= paused_at + 3; }));
+}
+
+// The system's 1 ms timer rate is held while a tick runs and only then,
+// counted over every starter of the process, and asked of the system once per
+// stretch of holding.
+TEST(HotkeyWin32Timer, TheTimerRateIsRaisedOnlyWhileATimerRuns) {
+  int raises = 0, lowers = 0;
+  TimerResolution resolution([&] { return ++raises, true; }, [&] { ++lowers; });
+  {
+    Win32TimerStarter poll(resolution);
+    EXPECT_FALSE(resolution.raised()) << "no timer yet";
+    ASSERT_TRUE(poll.start(10, [] {}));
+    EXPECT_TRUE(resolution.raised());
+    {
+      Win32TimerStarter other(resolution);
+      ASSERT_TRUE(other.start(60, [] {}));
+    }
+    EXPECT_TRUE(resolution.raised()) << "the other starter's end leaves this one's hold";
+    ASSERT_TRUE(poll.pause());
+    EXPECT_FALSE(resolution.raised()) << "paused: the tick rests";
+    poll.resume();
+    EXPECT_TRUE(resolution.raised());
+  }
+  EXPECT_FALSE(resolution.raised());
+  EXPECT_EQ(raises, 2);
+  EXPECT_EQ(lowers, 2);
+
+  // A system that refuses the rate is asked again at the next start, and
+  // never given back what it did not give.
+  raises = lowers = 0;
+  TimerResolution refusing([&] { return ++raises, false; }, [&] { ++lowers; });
+  Win32TimerStarter poll(refusing);
+  ASSERT_TRUE(poll.start(10, [] {}));
+  ASSERT_TRUE(poll.pause());
+  poll.resume();
+  EXPECT_EQ(raises, 2);
+  EXPECT_EQ(lowers, 0);
 }
 
 // A key-state query that notes each code asked and answers a word of its own

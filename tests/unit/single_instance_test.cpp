@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/single_instance_win32.h"
 #else
 #include <signal.h>
 #include <sys/wait.h>
@@ -136,6 +138,58 @@ TEST_F(SeatTest, AKilledHoldersFilesNeverBlockTheNextStart) {
   std::atomic<int> knocks{0};
   seat->listen([&] { ++knocks; });
   ASSERT_TRUE(instance()->knock(2s));
+  EXPECT_TRUE(wait_for([&] { return knocks.load() == 1; }));
+}
+#endif
+
+#ifdef _WIN32
+// What each outcome of making the session's mutex means. Access denied is a
+// holder run as administrator: the start knocks rather than running twice.
+TEST_F(SeatTest, EachMutexOutcomeTakesTheSeatOrKnocks) {
+  struct Case {
+    const char* what;
+    bool handle;
+    DWORD error;
+    bool seat;
+  };
+  const Case cases[] = {
+      {"a new mutex", true, ERROR_SUCCESS, true},
+      {"an existing one", true, ERROR_ALREADY_EXISTS, false},
+      {"one made by an elevated holder", false, ERROR_ACCESS_DENIED, false},
+      {"another object of the name: seatless", false, ERROR_INVALID_HANDLE, true},
+  };
+  for (const Case& c : cases) {
+    // A real handle of our own stands for the mutex, to see it closed.
+    HANDLE handle = c.handle ? CreateEventW(nullptr, FALSE, FALSE, nullptr) : nullptr;
+    std::wstring asked;
+    auto instance = win32::single_instance(std::wstring(name_.begin(), name_.end()),
+                                           [&](const std::wstring& full) {
+                                             asked = full;
+                                             return win32::MutexResult{handle, c.error};
+                                           });
+    auto seat = instance->take_seat();
+    EXPECT_EQ(seat != nullptr, c.seat) << c.what;
+    EXPECT_EQ(asked.rfind(L"Local\\", 0), 0u) << c.what << ": the session's namespace";
+    if (handle) {
+      DWORD flags = 0;
+      EXPECT_EQ(GetHandleInformation(handle, &flags) != FALSE, c.seat)
+          << c.what << ": a seat keeps the handle, a taken one closes it";
+    }
+  }
+}
+
+// A start that may not open the mutex finds the holder and knocks through.
+TEST_F(SeatTest, AStartDeniedTheMutexKnocksTheListeningHolder) {
+  auto seat = instance()->take_seat();
+  ASSERT_NE(seat, nullptr);
+  std::atomic<int> knocks{0};
+  seat->listen([&] { ++knocks; });
+  auto denied =
+      win32::single_instance(std::wstring(name_.begin(), name_.end()), [](const std::wstring&) {
+        return win32::MutexResult{nullptr, ERROR_ACCESS_DENIED};
+      });
+  ASSERT_EQ(denied->take_seat(), nullptr);
+  ASSERT_TRUE(denied->knock(2s));
   EXPECT_TRUE(wait_for([&] { return knocks.load() == 1; }));
 }
 #endif

@@ -1,11 +1,22 @@
 #!/usr/bin/env python3
-"""check_dll.py DLL [MACHINE [OBJDUMP]]: the engine DLL as the board binds it
-on Windows. It is a DLL for MACHINE (objdump's name: i386, the default, for
-the 32-bit x86 program; x86-64), its export table holds exactly the eight
-engine functions by plain name (no "@bytes" of __stdcall), and its import
-table names only DLLs that every Windows system has (the C and C++ runtimes
-and the libraries it was built from are linked in), read with OBJDUMP -p
-(default i686-w64-mingw32-objdump). Exits non-zero with the differences."""
+"""check_dll.py [--program] [--allow NAME]... FILE [MACHINE [OBJDUMP]]: a
+Windows file of the board as the system loads it, read with OBJDUMP -p
+(default i686-w64-mingw32-objdump).
+
+The engine DLL (the default): a DLL for MACHINE (objdump's name: i386, the
+default, for the 32-bit x86 program; x86-64) whose export table holds
+exactly the eight engine functions by plain name (no "@bytes" of __stdcall).
+The program (--program): a file for MACHINE.
+
+Either way its import table names only DLLs that the system loads from its
+own folder whatever lies beside the program: the KnownDLLs of every Windows
+from 7 on, and for the program the common controls, which its manifest binds
+side by side. Any other DLL (winmm.dll, gdiplus.dll on Windows 7) is found in
+the program's folder first, so a file of that name planted there would run
+inside the board: such a DLL is bound at run time from the system folder, or
+named with --allow by a caller that says why it is safe. Exits non-zero with
+the differences."""
+import argparse
 import re
 import subprocess
 import sys
@@ -14,14 +25,17 @@ EXPORTS = {
     "BASS_GetDeviceInfo", "BASS_Init", "BASS_Free", "BASS_StreamCreateFile",
     "BASS_ChannelPlay", "BASS_ChannelSetAttribute", "BASS_ChannelStop", "BASS_StreamFree",
 }
-# DLLs that ship with Windows (lower case). msvcrt.dll is the system's own C
-# runtime, which MinGW-w64 programs use.
-SYSTEM_DLLS = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
-    "oleaut32.dll", "imm32.dll", "setupapi.dll", "shlwapi.dll", "version.dll", "winmm.dll",
-    "msvcrt.dll", "ws2_32.dll", "cfgmgr32.dll", "dinput8.dll", "hid.dll", "dxgi.dll",
-    "avrt.dll", "ntdll.dll", "bcrypt.dll", "combase.dll",
+# The KnownDLLs that Windows 7 and every later Windows list (lower case):
+# the loader takes them from the system folder only. ntdll.dll is mapped
+# into every process before any search.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "gdi32.dll", "imagehlp.dll", "imm32.dll",
+    "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll", "ole32.dll",
+    "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll", "ntdll.dll",
 }
+# Bound through the program's manifest (common controls 6, side by side).
+SIDE_BY_SIDE = {"comctl32.dll"}
 
 
 def tables(dll, objdump):
@@ -44,26 +58,37 @@ def tables(dll, objdump):
 
 
 def main():
-    if not 2 <= len(sys.argv) <= 4:
-        print("usage: check_dll.py DLL [MACHINE [OBJDUMP]]", file=sys.stderr)
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--program", action="store_true")
+    parser.add_argument("--allow", action="append", default=[])
+    parser.add_argument("file")
+    parser.add_argument("machine", nargs="?", default="i386")
+    parser.add_argument("objdump", nargs="?", default="i686-w64-mingw32-objdump")
+    try:
+        args = parser.parse_args()
+    except SystemExit:
+        print("usage: check_dll.py [--program] [--allow NAME]... FILE [MACHINE [OBJDUMP]]",
+              file=sys.stderr)
         return 2
-    expected = sys.argv[2] if len(sys.argv) > 2 else "i386"
-    objdump = sys.argv[3] if len(sys.argv) > 3 else "i686-w64-mingw32-objdump"
-    machine, exports, imports = tables(sys.argv[1], objdump)
+    machine, exports, imports = tables(args.file, args.objdump)
     problems = []
-    if machine != expected:
-        problems.append("machine %s, not %s" % (machine, expected))
-    if exports != EXPORTS:
+    if machine != args.machine:
+        problems.append("machine %s, not %s" % (machine, args.machine))
+    if not args.program and exports != EXPORTS:
         problems.append("exports: missing %s, extra %s" % (sorted(EXPORTS - exports),
                                                           sorted(exports - EXPORTS)))
-    foreign = sorted(imports - SYSTEM_DLLS)
-    if foreign:
-        problems.append("imports DLLs that are not part of Windows: %s" % foreign)
+    loaded_safely = KNOWN_DLLS | {name.lower() for name in args.allow}
+    if args.program:
+        loaded_safely |= SIDE_BY_SIDE
+    searched = sorted(imports - loaded_safely)
+    if searched:
+        problems.append("imports DLLs that Windows looks for beside the program first: %s"
+                        % searched)
     if not imports:
         problems.append("no import table found")
     for p in problems:
         print("check_dll: %s" % p, file=sys.stderr)
-    print("machine %s; exports %s; imports %s" % (machine, " ".join(sorted(exports)),
+    print("machine %s; exports %s; imports %s" % (machine, " ".join(sorted(exports)) or "none",
                                                    " ".join(sorted(imports))))
     return 1 if problems else 0
 

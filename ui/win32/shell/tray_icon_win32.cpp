@@ -1,7 +1,5 @@
 #include "ui/win32/shell/tray_icon_win32.h"
 
-#include <shellapi.h>
-
 #include <cstdint>
 #include <cwchar>
 
@@ -76,23 +74,33 @@ int tray_event_kind(UINT mouse_message) {
   }
 }
 
-TrayIcon::TrayIcon(MainWindow& window, std::function<void(int)> on_event)
-    : window_(window), on_event_(std::move(on_event)) {
+TrayIcon::TrayIcon(MainWindow& window, std::function<void(int)> on_event, ShellNotify shell_notify,
+                   UINT retry_ms)
+    : window_(window),
+      on_event_(std::move(on_event)),
+      shell_notify_(shell_notify),
+      retry_ms_(retry_ms) {
   window_.on_message(kTrayCallback, [this](WPARAM, LPARAM lparam) -> LRESULT {
     const int kind = tray_event_kind(static_cast<UINT>(LOWORD(lparam)));
     if (kind != 0 && on_event_) on_event_(kind);
     return 0;
   });
-  // Explorer restarted: the notification area is new and empty.
+  // Explorer started or restarted: the notification area is new and empty.
   const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
   if (taskbar_created != 0) {
     window_.on_message(taskbar_created, [this](WPARAM, LPARAM) -> LRESULT {
-      if (shown_) {
-        shown_ = false;
-        shown_ = notify(NIM_ADD);
-      }
+      shown_ = false;
+      if (wanted_) add();
       return 0;
     });
+    // Explorer runs at a lower integrity level than a board run as
+    // administrator, whose window would not get the broadcast otherwise.
+    // Windows 7's; looked up.
+    using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    static const auto filter = reinterpret_cast<Filter>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx")));
+    constexpr DWORD kAllow = 1;  // MSGFLT_ALLOW
+    if (filter != nullptr) filter(window_.hwnd(), taskbar_created, kAllow, nullptr);
   }
   window_.on_destroy([this] { remove(); });
 }
@@ -113,7 +121,32 @@ bool TrayIcon::notify(DWORD action) {
     data.hIcon = icon_;
     wcsncpy(data.szTip, tooltip_.c_str(), sizeof data.szTip / sizeof data.szTip[0] - 1);
   }
-  return Shell_NotifyIconW(action, &data) != FALSE;
+  return shell_notify_(action, &data) != FALSE;
+}
+
+void TrayIcon::add() {
+  // An add that timed out may still have added the icon: then it can be
+  // changed, and is there.
+  shown_ = notify(NIM_ADD) || notify(NIM_MODIFY);
+  if (shown_) {
+    stop_retrying();
+  } else if (!retrying_) {
+    // The timer's id is this icon, which its callback is handed.
+    retrying_ = SetTimer(window_.hwnd(), reinterpret_cast<UINT_PTR>(this), retry_ms_,
+                         &TrayIcon::retry_tick) != 0;
+  }
+}
+
+void CALLBACK TrayIcon::retry_tick(HWND, UINT, UINT_PTR id, DWORD) {
+  auto* self = reinterpret_cast<TrayIcon*>(id);
+  if (self->wanted_ && !self->shown_) self->add();
+  if (!self->wanted_ || self->shown_) self->stop_retrying();
+}
+
+void TrayIcon::stop_retrying() {
+  if (!retrying_) return;
+  KillTimer(window_.hwnd(), reinterpret_cast<UINT_PTR>(this));
+  retrying_ = false;
 }
 
 void TrayIcon::set(std::span<const unsigned char> ico_bytes, const std::string& tooltip_utf8) {
@@ -128,10 +161,13 @@ void TrayIcon::set(std::span<const unsigned char> ico_bytes, const std::string& 
   if (icon_ != nullptr) DestroyIcon(icon_);
   icon_ = icon;
   tooltip_ = widen(tooltip_utf8);
-  shown_ = notify(shown_ ? NIM_MODIFY : NIM_ADD) || shown_;
+  wanted_ = true;
+  if (!shown_ || !notify(NIM_MODIFY)) add();
 }
 
 void TrayIcon::remove() {
+  wanted_ = false;
+  stop_retrying();
   if (!shown_) return;
   notify(NIM_DELETE);
   shown_ = false;

@@ -5,13 +5,20 @@
 // passed on as tray event kinds (shell.h): left release 1, left double-click
 // 2, right release 3. A middle click and pointer moves give nothing, and no
 // menu ever opens. Removed when the window is destroyed, and added again
-// when the taskbar is re-created. UI thread only.
+// when the taskbar is re-created.
+//
+// An add the shell refuses (an autostart before the notification area
+// exists, an Explorer too busy to answer in time) is tried again every
+// `retry` and at the next TaskbarCreated, until the icon is there, so a
+// hidden board is never out of reach. A board run as administrator still
+// hears TaskbarCreated from an Explorer that is not. UI thread only.
 #pragma once
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <span>
@@ -35,7 +42,12 @@ int tray_event_kind(UINT mouse_message);
 
 class TrayIcon {
  public:
-  TrayIcon(MainWindow& window, std::function<void(int kind)> on_event);
+  // The shell's call (Shell_NotifyIconW; tests hand in one that refuses).
+  using ShellNotify = BOOL(WINAPI*)(DWORD action, PNOTIFYICONDATAW data);
+  static constexpr UINT kDefaultRetryMs = 3000;
+
+  TrayIcon(MainWindow& window, std::function<void(int kind)> on_event,
+           ShellNotify shell_notify = ::Shell_NotifyIconW, UINT retry_ms = kDefaultRetryMs);
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
@@ -47,13 +59,21 @@ class TrayIcon {
   bool shown() const { return shown_; }
 
  private:
+  static void CALLBACK retry_tick(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
   bool notify(DWORD action);
+  // Adds the wanted icon; on refusal keeps the retry timer going.
+  void add();
+  void stop_retrying();
 
   MainWindow& window_;
   std::function<void(int)> on_event_;
+  const ShellNotify shell_notify_;
+  const UINT retry_ms_;
   HICON icon_ = nullptr;
   std::wstring tooltip_;
+  bool wanted_ = false;  // set() holds an icon, shown or not yet
   bool shown_ = false;
+  bool retrying_ = false;
 };
 
 }  // namespace sb
