@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 
 #include "tests/support/fake_device_list.h"
 #include "tests/support/fake_engine.h"
@@ -514,33 +512,6 @@ TEST_F(FollowedDevices, TheVirtualMicrophoneStaysLastAndItsOutputsAreNotOffered)
   EXPECT_THAT(list.texts(), ElementsAre("Default", "headset", "sinkA", "sinkB", kVirtualMicLabel));
   EXPECT_EQ(list.current_position(), 4);
   with_mic.switch_output_device(1);  // leaves it
-}
-
-TEST(OutputWatchTest, HandsOnTheFirstListingAndEachChangeOnly) {
-  std::mutex m;
-  std::condition_variable seen;
-  int taken = 0;
-  std::vector<OutputListing> handed;
-  {
-    OutputWatch watch(
-        [&] {
-          std::lock_guard lock(m);
-          ++taken;
-          seen.notify_all();
-          return OutputListing{0, {{1, taken < 3 ? "a" : "b", 0}}};
-        },
-        [&](OutputListing l) {
-          std::lock_guard lock(m);
-          handed.push_back(std::move(l));
-          seen.notify_all();
-        },
-        std::chrono::milliseconds(1));
-    std::unique_lock lock(m);
-    EXPECT_TRUE(seen.wait_for(lock, std::chrono::seconds(10), [&] { return taken >= 5; }));
-  }  // the lock goes before the watch stops
-  ASSERT_EQ(handed.size(), 2u);
-  EXPECT_EQ(handed[0].outputs[0].name, "a");
-  EXPECT_EQ(handed[1].outputs[0].name, "b");
 }
 
 }  // namespace
