@@ -1,5 +1,6 @@
 #include "tests/support/fake_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -36,7 +37,9 @@ std::int32_t FakeEngine::GetDeviceInfo(std::uint32_t device, DeviceInfo* info) {
   record("GetDeviceInfo(" + std::to_string(device) + ")");
   const auto it = devices_.find(device);
   if (it == devices_.end() || !info) return 0;
-  info->name = it->second.c_str();
+  // Names stay readable after the listing changes, as the engine's do.
+  const auto known = std::find(names_.begin(), names_.end(), it->second);
+  info->name = (known != names_.end() ? *known : names_.emplace_back(it->second)).c_str();
   info->driver = "";
   const auto flags = flags_.find(device);
   const bool opened = open_ && static_cast<std::int64_t>(device) == opened_;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -67,6 +68,7 @@ class FakeEngine final : public EngineApi {
   std::vector<std::string> calls_;
   std::function<void(const std::string&)> observer_;
   std::map<std::uint32_t, std::string> devices_;
+  std::deque<std::string> names_;  // every name handed out; never shrinks
   std::map<std::uint32_t, std::uint32_t> flags_;
   std::int32_t opened_ = 0;
   std::map<std::uint32_t, Stream> streams_;
