@@ -10,7 +10,9 @@ OutputsComeAndGoTest: sinks loaded and unloaded while the board runs. The
 picked output unloaded plays on the default output with the notice line
 shown; loaded again, it plays again and the notice goes. A sink loaded after
 start is offered and can be picked. The outputs reordered between two runs:
-the stored name plays. The server's default source is a quiet null source of
+the stored name plays. A stored name that is not there at start plays on
+the default output with the notice until it is loaded. With the server
+stopped the window still answers. The server's default source is a quiet null source of
 its own, so that a recording of a monitor whose sink goes is moved there, not
 onto another sink's monitor."""
 
@@ -314,6 +316,24 @@ class OutputsComeAndGoTest(BoardDevices):
         sys.stderr.write("output back: notice gone after %.2f s, a press heard on it after "
                          "%.2f s\n" % (gone, heard))
         self.assertEqual(settings_text(folder).count("通道="), 1)
+        self.close(prog, win)
+
+    def test_a_stored_name_that_is_not_there_plays_on_the_default_until_it_comes(self):
+        default = self.env.default_sink
+        for sink in self.env.sinks:
+            self.record(sink)
+        folder = self.env.new_folder()
+        with open(os.path.join(folder, "配置.ini"), "w", encoding="utf-8") as f:
+            f.write("[设置]\n通道=1,output=sb_sink_e\n")
+        prog, win = self.start(folder)
+        self.wait_notice(prog, win, True, ["所选输出“sb_sink_e”已断开"])
+        self.play_and_hear(win, default)
+        win.click(*STOP_BUTTON)
+        self.load_sink("sb_sink_e")
+        self.wait_notice(prog, win, False)
+        self.rec[default].wait_silence(after=self.rec[default].now())
+        self.play_and_hear(win, "sb_sink_e")
+        self.assertEqual(settings_text(folder), "[设置]\n通道=1,output=sb_sink_e\n")
         self.close(prog, win)
 
     def test_a_sink_loaded_after_start_is_offered_and_can_be_picked(self):
