@@ -6,7 +6,9 @@ number beyond the list plays nothing until the user picks, switching silences
 a playing clip, and an engine library already beside the program is left as
 it was.
 
-OutputsComeAndGoTest: sinks loaded and unloaded while the board runs. The
+OutputsComeAndGoTest (PulseAudio) and OutputsComeAndGoPipeWireTest (PipeWire
+with pipewire-pulse and WirePlumber): sinks loaded and unloaded while the
+board runs. The
 picked output unloaded plays on the default output with the notice line
 shown; loaded again, it plays again and the notice goes. A sink loaded after
 start is offered and can be picked. The outputs reordered between two runs:
@@ -47,6 +49,19 @@ for n in range(1, 129):
 def engine_path():
     return os.environ.get("SB_ENGINE") or os.path.join(harness.bin_dir(), os.pardir, "engine",
                                                        "bass.dll")
+
+
+def engine_names(env):
+    """The engine's device names in a process of their own, by number: [None,
+    device 1, device 2, ...]."""
+    out = subprocess.run([sys.executable, "-c", ENGINE_NAMES, engine_path()], env=env.env,
+                         capture_output=True, text=True, timeout=60, check=True).stdout
+    names = [None]
+    for line in out.splitlines():
+        number, name = line.split("\t", 1)
+        assert int(number) == len(names), out
+        names.append(name)
+    return names
 
 
 def settings_text(folder):
@@ -130,11 +145,8 @@ class DevicesTest(BoardDevices):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        out = subprocess.run([sys.executable, "-c", ENGINE_NAMES, engine_path()],
-                             env=cls.env.env, capture_output=True, text=True, timeout=60,
-                             check=True).stdout
-        cls.names = {int(n): name for n, name in
-                     (line.split("\t", 1) for line in out.splitlines())}
+        cls.names = dict(enumerate(engine_names(cls.env)))
+        del cls.names[0]
 
     # ---- tests ----------------------------------------------------------------
 
@@ -208,7 +220,11 @@ class OutputsComeAndGoTest(BoardDevices):
         super().setUpClass()
         # A quiet default source: recordings of a monitor whose sink goes are
         # moved to it, never to a monitor that hears the board.
-        pactl(cls.env, "load-module", "module-null-source", "source_name=sb_quiet")
+        if cls.env.sound_server == "pipewire":  # pipewire-pulse has no module-null-source
+            pactl(cls.env, "load-module", "module-null-sink", "media.class=Audio/Source/Virtual",
+                  "sink_name=sb_quiet", "channel_map=mono")
+        else:
+            pactl(cls.env, "load-module", "module-null-source", "source_name=sb_quiet")
         pactl(cls.env, "set-default-source", "sb_quiet")
 
     def setUp(self):
@@ -364,6 +380,9 @@ class OutputsComeAndGoTest(BoardDevices):
         self.unload_sink(a)
         self.load_sink(a, keep=True)
         pactl(self.env, "set-default-sink", a)
+        self.record(b)  # PipeWire moved its recording with the default sink
+        self.assert_recordings_on_their_monitors()
+        self.assertEqual(engine_names(self.env)[2:], [b, a], "the outputs were not reordered")
         prog, win = self.start(folder)
         self.play_and_hear(win, b)
         self.assertFalse(self.notice_shown(win), prog.stderr())
@@ -371,10 +390,11 @@ class OutputsComeAndGoTest(BoardDevices):
 
     def test_a_stopped_server_does_not_hold_the_window(self):
         """The listing the list follows may wait for the server: never on the
-        UI thread. With PulseAudio stopped for 6 s, F10 hides and shows the
+        UI thread. With the sound server stopped for 6 s, F10 hides and shows the
         window within 1.5 s each time, over several of the watch's turns."""
         prog, win = self.start(self.env.new_folder())
-        server = [p for name, p in self.env._procs if name == "pulseaudio"][0]
+        server_name = "pipewire-pulse" if self.env.sound_server == "pipewire" else "pulseaudio"
+        server = [p for name, p in self.env._procs if name == server_name][0]
         answers = []
 
         def answered(effect):
@@ -392,6 +412,12 @@ class OutputsComeAndGoTest(BoardDevices):
         sys.stderr.write("server stopped: %d F10 presses, slowest answer %.3f s\n"
                          % (len(answers), max(answers)))
         self.close(prog, win)
+
+
+class OutputsComeAndGoPipeWireTest(OutputsComeAndGoTest):
+    """The same over PipeWire, pipewire-pulse and WirePlumber."""
+    env_options = {"sound_server": "pipewire"}
+
 
 if __name__ == "__main__":
     harness.main()
