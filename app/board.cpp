@@ -1,5 +1,6 @@
 #include "app/board.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "assets/embedded_blobs.h"
 #include "audio/library_engine.h"
 #include "hotkeys/bindings.h"
+#include "ui/shell/ui_hand_over.h"
 
 namespace sb {
 
@@ -73,12 +75,14 @@ void Board::register_hotkeys() {
 }
 
 VirtualMicHookup Board::virtual_mic_hookup() {
-  return {virtual_mic_.get(), [this](const Notice& said) {
-            if (!said.line.empty())
-              std::fprintf(stderr, "%s (%s)\n", said.line.c_str(), said.details.c_str());
-            device_notice_ = said;
-            show_notice();
-          }};
+  return {virtual_mic_.get(), [this](const Notice& said) { tell(device_notice_, said); }};
+}
+
+void Board::tell(Notice& source, const Notice& said) {
+  if (!said.line.empty())
+    std::fprintf(stderr, "%s (%s)\n", said.line.c_str(), said.details.c_str());
+  source = said;
+  show_notice();
 }
 
 Status Board::switch_output_device(std::optional<int> picked) {
@@ -105,6 +109,16 @@ void Board::watch_virtual_mic() {
   if (selector_) selector_->watch_virtual_mic();
 }
 
+void Board::follow_outputs(UiHandOver& ui) {
+  if (!selector_ || output_watch_) return;
+  output_watch_.emplace(
+      [this] { return selector_->take_listing(); },
+      [this, &ui](OutputListing listing) {
+        ui.run([this, listing = std::move(listing)] { selector_->follow_listing(listing); });
+      },
+      std::chrono::seconds(1));
+}
+
 void Board::show_notices_with(std::function<void(const Notice&)> show) {
   show_notice_ = std::move(show);
 }
@@ -112,6 +126,7 @@ void Board::show_notices_with(std::function<void(const Notice&)> show) {
 void Board::show_notice() {
   if (!show_notice_) return;
   if (!pick_notice_.line.empty()) show_notice_(pick_notice_);
+  else if (!output_notice_.line.empty()) show_notice_(output_notice_);
   else if (!device_notice_.line.empty()) show_notice_(device_notice_);
   else show_notice_(hotkey_notice_);
 }

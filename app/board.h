@@ -92,12 +92,17 @@ class Board {
   bool has_virtual_mic() const { return virtual_mic_ != nullptr; }
   // Checks the live virtual microphone (a timer calls it about once a second).
   void watch_virtual_mic();
+  // From now on the device list follows the outputs that come and go: a
+  // thread of the Board's takes the engine's listing about once a second
+  // and hands what changed to the UI thread through `ui`. Once, after the
+  // creation sequence.
+  void follow_outputs(UiHandOver& ui);
 
   // Where the notice line shows what there is to say, first to speak
   // first: a device pick that could not be saved (until a pick is saved
-  // again), why the virtual microphone is not live, else where the hotkeys
-  // work. Empty, or a window with no notice line: the reasons go to stderr
-  // only.
+  // again), the picked output that is gone (until it is back), why the
+  // virtual microphone is not live, else where the hotkeys work. Empty, or a window with no notice
+  // line: the reasons go to stderr only.
   void show_notices_with(std::function<void(const Notice&)> show);
 
   // Whether F10 can bring back a hidden window: it is seen whatever
@@ -118,6 +123,8 @@ class Board {
   FormHandlers make_handlers();
   VirtualMicHookup virtual_mic_hookup();
   void show_notice();
+  // `said` becomes what `source` says (to stderr too), and the line shows.
+  void tell(Notice& source, const Notice& said);
 
   Platform& platform_;
   ProgramFolders folders_;
@@ -130,10 +137,11 @@ class Board {
   const std::unique_ptr<SystemHotkeys> hotkeys_;
   const FormHandlers handlers_;
   std::optional<OutputDeviceSelector> selector_;  // made by the creation sequence
+  std::optional<OutputWatch> output_watch_;       // after selector_: stops before it goes
   std::optional<Shell> shell_;                    // made by attach_shell
   std::atomic<bool> f10_everywhere_{false};
   std::function<void(const Notice&)> show_notice_;
-  Notice pick_notice_, device_notice_, hotkey_notice_;
+  Notice pick_notice_, output_notice_, device_notice_, hotkey_notice_;
 };
 
 // The program's Board over `platform` (Platform::system()): works in the

@@ -29,16 +29,33 @@ std::int32_t parse_device_number(std::string_view text) {
 
 namespace {
 
-// What reads as the virtual microphone: the stored form, blanks around it
-// allowed.
-bool is_virtual_mic_setting(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text == kVirtualMicSetting;
+// The virtual microphone's own outputs: never offered as system outputs.
+bool is_virtual_mic_part(const std::string& name) {
+  return name == virtual_mic::kEffectsDescription || name == virtual_mic::kMixDescription;
+}
+
+// An opened output the engine lists only because it is gone for now.
+bool is_gone(const ListedOutput& listed) {
+  return (listed.flags & SB_ENGINE_DEVICE_INIT) != 0 &&
+         (listed.flags & SB_ENGINE_DEVICE_ENABLED) == 0;
 }
 
 }  // namespace
+
+std::string missing_output_line(const std::string& name) {
+  return "所选输出“" + name + "”已断开，正在用默认输出播放";
+}
+
+std::string missing_output_item(const std::string& name) { return name + "（已断开）"; }
+
+bool OutputDeviceSelector::Entry::same_place(const Entry& other) const {
+  if (kind != other.kind) return false;
+  if (kind == Kind::missing) return output == other.output;
+  if (kind == Kind::virtual_mic) return true;
+  // Devices from 2 on are outputs, known by their names; below, numbers.
+  if (number < 2 || other.number < 2) return number == other.number;
+  return output == other.output;
+}
 
 std::optional<std::int32_t> find_engine_output(EngineApi& engine, const std::string& name,
                                                int attempts) {
@@ -58,13 +75,15 @@ std::optional<std::int32_t> find_engine_output(EngineApi& engine, const std::str
 OutputDeviceSelector::OutputDeviceSelector(EngineApi& engine, Platform& platform,
                                            DeviceListPort& list,
                                            std::filesystem::path settings_file, void* window,
-                                           VirtualMicHookup virtual_mic)
+                                           VirtualMicHookup virtual_mic,
+                                           std::function<void(const Notice&)> output_notice)
     : engine_(engine),
       platform_(platform),
       list_(list),
       settings_file_(std::move(settings_file)),
       window_(window),
-      virtual_mic_(std::move(virtual_mic)) {}
+      virtual_mic_(std::move(virtual_mic)),
+      output_notice_(std::move(output_notice)) {}
 
 void OutputDeviceSelector::init_engine(std::int32_t device) {
   engine_.Init(device, kOutputRate, 0, window_, nullptr);
@@ -73,36 +92,63 @@ void OutputDeviceSelector::init_engine(std::int32_t device) {
 void OutputDeviceSelector::fill_device_list(DeviceInfo& record) {
   const bool offer = virtual_mic_.mic != nullptr && virtual_mic_.mic->offered();
   if (offer) virtual_mic_.mic->remove_leftovers();
+  std::lock_guard lock(listing_mutex_);
   // Device n belongs at position n - 1, clamped to the end of the list. Numbers
   // rise and each adds at most one item, so the list never holds more than
   // n - 1 items here: that position is always the end, and appending is exact.
-  int count = 0;
+  std::vector<std::string> named;  // outputs so far, for the places of twins
   for (int n = 1; n <= kHighestDeviceNumber; ++n) {
     if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) != 0) {
-      list_.add_item(record.name ? record.name : "", n);
-      ++count;
+      const std::string name = record.name ? record.name : "";
+      list_.add_item(name, n);
+      last_listing_.push_back({n, name, record.flags});
+      Entry entry{Entry::Kind::device, n, {}, name, n};
+      if (n >= 2) {
+        entry.output = {name, static_cast<int>(std::count(named.begin(), named.end(), name))};
+        named.push_back(name);
+      }
+      items_.push_back(std::move(entry));
     }
   }
   if (offer) {
     list_.add_item(kVirtualMicLabel, kVirtualMicItem);
-    virtual_mic_position_ = count;
+    items_.push_back({Entry::Kind::virtual_mic, 0, {}, kVirtualMicLabel, kVirtualMicItem});
   }
 }
 
+int OutputDeviceSelector::virtual_mic_position() const {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].kind == Entry::Kind::virtual_mic) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void OutputDeviceSelector::open_output_device() {
-  const std::string stored =
-      read_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey, "");
-  if (virtual_mic_position_ >= 0 && is_virtual_mic_setting(stored)) {
+  const StoredOutput stored = parse_stored_output(
+      read_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey, ""));
+  std::lock_guard lock(listing_mutex_);
+  ++generation_;
+  if (virtual_mic_position() >= 0 && stored.kind == StoredOutput::Kind::virtual_mic) {
+    want_ = Want::virtual_mic;
     open_virtual_mic();
-    list_.set_current_item(virtual_mic_position_);
+    list_.set_current_item(virtual_mic_position());
     return;
   }
-  if (stored.empty()) {
+  if (stored.kind == StoredOutput::Kind::named) {
+    want_ = Want::named;
+    output_ = stored.output;
+    open_named();
+    show(last_listing_, std::nullopt);
+    return;
+  }
+  if (stored.kind == StoredOutput::Kind::nothing) {
     init_engine(kDefaultDevice);
     select_output(0);
     return;
   }
-  const std::int32_t n = parse_device_number(stored);
+  // A number; the virtual microphone where there is none reads as its
+  // number, the default output's.
+  const std::int32_t n = stored.kind == StoredOutput::Kind::number ? stored.number : 1;
   init_engine(n);
   // n - 1 in 64 bits: the lowest 32-bit number must not wrap to the highest.
   const std::int64_t position = std::int64_t{n} - 1;
@@ -112,14 +158,19 @@ void OutputDeviceSelector::open_output_device() {
 void OutputDeviceSelector::select_output(int position) {
   // The list clamps to its last item; for a device number that item is the
   // last system output, never the virtual microphone's entry after it.
-  if (virtual_mic_position_ >= 0 && position >= virtual_mic_position_)
-    position = virtual_mic_position_ - 1;
+  const int mic = virtual_mic_position();
+  if (mic >= 0 && position >= mic) position = mic - 1;
   list_.set_current_item(position);
 }
 
 Status OutputDeviceSelector::switch_output_device(std::optional<int> picked) {
+  std::lock_guard lock(listing_mutex_);
+  ++generation_;
   engine_.Free();
   if (virtual_mic_.mic != nullptr && picked == kVirtualMicItem) {
+    want_ = Want::virtual_mic;
+    standing_in_ = false;
+    tell_missing(std::nullopt);
     open_virtual_mic();
     return write_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey,
                                 kVirtualMicSetting);
@@ -128,10 +179,177 @@ Status OutputDeviceSelector::switch_output_device(std::optional<int> picked) {
     virtual_mic_.mic->close();
     if (virtual_mic_.notice) virtual_mic_.notice({});
   }
+  const Entry* entry = nullptr;
+  for (const Entry& item : items_) {
+    if (picked && item.value == *picked && item.kind != Entry::Kind::virtual_mic) entry = &item;
+  }
+  if (entry != nullptr && (entry->kind == Entry::Kind::missing || entry->number >= 2)) {
+    want_ = Want::named;
+    output_ = entry->output;
+    open_named();
+    show(last_listing_, std::nullopt);
+    return write_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey,
+                                stored_output_text(output_));
+  }
+  want_ = Want::number;
+  standing_in_ = false;
+  tell_missing(std::nullopt);
   const int device = picked.value_or(kDefaultDevice);
   init_engine(device);
   return write_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey,
                               std::to_string(device));
+}
+
+void OutputDeviceSelector::open_named() {
+  // The engine numbers outputs by its last listing, which nothing takes
+  // while the lock is held: a number read now is the number Init takes.
+  std::optional<std::int32_t> device;
+  DeviceInfo record{};
+  int seen = 0;
+  for (int n = 2; n <= kHighestDeviceNumber && !device; ++n) {
+    if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) == 0) continue;
+    const ListedOutput listed{n, record.name ? record.name : "", record.flags};
+    if (listed.name == output_.name && !is_gone(listed) && seen++ == output_.occurrence) device = n;
+  }
+  standing_in_ = !device || engine_.Init(*device, kOutputRate, 0, window_, nullptr) == 0;
+  if (standing_in_) init_engine(kDefaultDevice);
+}
+
+OutputListing OutputDeviceSelector::take_listing() {
+  std::lock_guard lock(listing_mutex_);
+  OutputListing listing{generation_.load(), {}};
+  DeviceInfo record{};
+  for (int n = 1; n <= kHighestDeviceNumber; ++n) {
+    if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) != 0)
+      listing.outputs.push_back({n, record.name ? record.name : "", record.flags});
+  }
+  return listing;
+}
+
+void OutputDeviceSelector::follow_listing(const OutputListing& listing) {
+  if (listing.generation != generation_.load()) return;  // a pick came since
+  // Without device 1 the engine could not list at all (no sound server for
+  // now): that says nothing about the outputs.
+  if (listing.outputs.empty() || listing.outputs.front().number != 1) return;
+  if (want_ == Want::named && standing_in_) {
+    int seen = 0;
+    for (const ListedOutput& listed : listing.outputs) {
+      if (listed.number < 2 || listed.name != output_.name || is_gone(listed)) continue;
+      if (seen++ != output_.occurrence) continue;
+      // Back: it plays again (a clip on the default output stops).
+      std::lock_guard lock(listing_mutex_);
+      ++generation_;
+      engine_.Free();
+      open_named();
+      break;
+    }
+  }
+  std::optional<OutputName> gone;
+  if (want_ != Want::virtual_mic) {
+    std::vector<std::string> named;
+    for (const ListedOutput& listed : listing.outputs) {
+      if (listed.number < 2) continue;
+      const int occurrence = static_cast<int>(std::count(named.begin(), named.end(), listed.name));
+      if (is_gone(listed)) gone = OutputName{listed.name, occurrence};
+      else named.push_back(listed.name);
+    }
+  }
+  show(listing.outputs, gone);
+}
+
+void OutputDeviceSelector::show(const std::vector<ListedOutput>& outputs,
+                                const std::optional<OutputName>& engine_gone) {
+  last_listing_ = outputs;
+  // What the current item stands for, to find it again: the list's, or
+  // the one that went with its output (a server restarting lists a few
+  // outputs for a moment).
+  const int current = list_.current_item();
+  std::optional<Entry> was = current_was_;
+  if (current >= 0 && current < static_cast<int>(items_.size()))
+    was = items_[static_cast<std::size_t>(current)];
+
+  std::vector<Entry> wanted;
+  std::vector<std::string> named;
+  for (const ListedOutput& listed : outputs) {
+    if (is_gone(listed) || is_virtual_mic_part(listed.name)) continue;
+    Entry entry{Entry::Kind::device, listed.number, {}, listed.name, listed.number};
+    if (listed.number >= 2) {
+      entry.output = {listed.name,
+                      static_cast<int>(std::count(named.begin(), named.end(), listed.name))};
+      named.push_back(listed.name);
+    }
+    wanted.push_back(std::move(entry));
+  }
+  std::optional<OutputName> gone = engine_gone;
+  if (want_ == Want::named && standing_in_) gone = output_;
+  if (gone) {
+    wanted.push_back(
+        {Entry::Kind::missing, 0, *gone, missing_output_item(gone->name), kMissingOutputItem});
+  }
+  if (virtual_mic_position() >= 0) {
+    wanted.push_back({Entry::Kind::virtual_mic, 0, {}, kVirtualMicLabel, kVirtualMicItem});
+  }
+
+  int now = -1;
+  const auto place_of = [&wanted](const auto& is_it) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (is_it(wanted[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  if (want_ == Want::virtual_mic) {
+    now = place_of([](const Entry& e) { return e.kind == Entry::Kind::virtual_mic; });
+  } else if (gone) {
+    now = place_of([](const Entry& e) { return e.kind == Entry::Kind::missing; });
+  } else if (want_ == Want::named) {
+    now = place_of([this](const Entry& e) {
+      return e.kind == Entry::Kind::device && e.number >= 2 && e.output == output_;
+    });
+  }
+  if (now < 0 && was) now = place_of([&was](const Entry& e) { return e.same_place(*was); });
+  bring_list_to(wanted);
+  list_.set_current_item(now);
+  current_was_ = now >= 0 ? std::optional<Entry>(wanted[static_cast<std::size_t>(now)]) : was;
+  tell_missing(gone);
+}
+
+void OutputDeviceSelector::bring_list_to(const std::vector<Entry>& wanted) {
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    // An item that stays keeps its place in the list: those before it that
+    // went are removed, one that came is put in.
+    std::size_t found = i;
+    while (found < items_.size() && !items_[found].same_place(wanted[i])) ++found;
+    if (found == items_.size()) {
+      list_.insert_item(static_cast<int>(i), wanted[i].text, wanted[i].value);
+      items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), wanted[i]);
+      continue;
+    }
+    for (; found > i; --found) {
+      list_.remove_item(static_cast<int>(i));
+      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (items_[i].text != wanted[i].text || items_[i].value != wanted[i].value)
+      list_.set_item(static_cast<int>(i), wanted[i].text, wanted[i].value);
+    items_[i] = wanted[i];
+  }
+  while (items_.size() > wanted.size()) {
+    list_.remove_item(static_cast<int>(items_.size()) - 1);
+    items_.pop_back();
+  }
+}
+
+void OutputDeviceSelector::tell_missing(const std::optional<OutputName>& gone) {
+  const std::string name = gone ? gone->name : std::string();
+  if (name == missing_told_) return;
+  missing_told_ = name;
+  if (!output_notice_) return;
+  if (!gone) {
+    output_notice_({});
+    return;
+  }
+  output_notice_({missing_output_line(name),
+                  "The picked output \"" + name +
+                      "\" is not there now: the default output plays until it is back."});
 }
 
 void OutputDeviceSelector::open_virtual_mic() {

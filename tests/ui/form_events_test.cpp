@@ -230,6 +230,18 @@ TEST_F(FormEventsTest, DeviceListFiresQueuedOnUserChoiceOnly) {
   list->set_current_item(1);
   QCoreApplication::processEvents();
   EXPECT_EQ(count("device_selected"), 0) << "setting the current item from code fires nothing";
+  // Outputs that come and go: items put in, changed and removed from code,
+  // the current one among them, fire nothing either.
+  list->insert_item(0, std::string("新耳机"), 7);
+  list->set_item(2, std::string("默认输出"), 1);
+  list->remove_item(0);
+  list->remove_item(1);
+  list->insert_item(1, std::string("默认"), 1);
+  list->set_current_item(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count("device_selected"), 0) << "items changed from code fire nothing";
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_EQ(list->currentText(), QStringLiteral("默认"));
 
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
