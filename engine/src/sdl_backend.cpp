@@ -280,8 +280,17 @@ class SdlBackend final : public DeviceBackend {
 
   std::optional<std::vector<std::string>> list_outputs() override {
     // After a sound server restart while nothing was open, SDL's listing
-    // would still be the old server's.
-    driver_.renew(kListingPatience);
+    // would still be the old server's. A renewal is a new connection to the
+    // server, and the board lists every second, so a listing renews at most
+    // every kListingRenewal: outputs that come and go without a restart are
+    // in SDL's listing anyway, and a play renews before it opens a named
+    // output.
+    const std::int64_t now = now_ns();
+    std::int64_t last = last_renewal_ns_.load(std::memory_order_relaxed);
+    if (last == 0 || now - last >= kListingRenewal.count()) {
+      if (last_renewal_ns_.compare_exchange_strong(last, now, std::memory_order_relaxed))
+        driver_.renew(kListingPatience);
+    }
     auto listed = driver_.outputs();
     if (!listed) return std::nullopt;
     for (std::string& name : *listed) name = stable_name(name);
@@ -296,8 +305,11 @@ class SdlBackend final : public DeviceBackend {
   }
 
  private:
+  static constexpr std::chrono::nanoseconds kListingRenewal = std::chrono::seconds(10);
+
   AudioDriver& driver_;
   SdlDeviceHooks hooks_;
+  std::atomic<std::int64_t> last_renewal_ns_{0};  // 0: none yet
 };
 
 }  // namespace
