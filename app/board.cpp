@@ -70,7 +70,7 @@ void Board::release_engine() {
   // Free waits for SDL's audio thread, which can hang in a sound server that
   // stopped answering: the close goes on after a deadline, and the process
   // ends (end()) with the release still waiting on its own thread.
-  constexpr auto kReleaseDeadline = std::chrono::milliseconds(1000);
+  constexpr auto kReleaseDeadline = std::chrono::milliseconds(800);
   auto released = std::make_shared<std::promise<void>>();
   std::future<void> done = released->get_future();
   try {
@@ -84,7 +84,7 @@ void Board::release_engine() {
     return;
   }
   if (done.wait_for(kReleaseDeadline) != std::future_status::ready)
-    std::fprintf(stderr, "the engine did not release its device within 1 s; ending all the same\n");
+    std::fprintf(stderr, "the engine did not release its device in time; ending all the same\n");
 }
 
 void Board::toggle_main_window() {
@@ -154,7 +154,7 @@ void Board::end() {
   if (hotkeys_) hotkeys_->registry().clear();
   // A pass of the worker that is making the microphone is let finish: the
   // set it leaves behind is whole.
-  constexpr auto kSettle = std::chrono::milliseconds(500);
+  constexpr auto kSettle = std::chrono::milliseconds(300);
   if (mic_keeper_ && !mic_keeper_->settle(kSettle))
     std::fprintf(stderr, "the virtual microphone's worker is still waiting for the sound server\n");
   std::fflush(nullptr);

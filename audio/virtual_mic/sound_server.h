@@ -23,6 +23,11 @@
 
 namespace sb {
 
+// The Status code of a call the server did not answer in time: it may only
+// be paused (a stopped process, a busy machine), unlike a connection that
+// failed. (ETIMEDOUT's number on Linux.)
+inline constexpr int kServerDidNotAnswer = 110;
+
 struct LoadedModule {
   std::uint32_t index = 0;
   std::string name;      // "module-loopback"

@@ -116,6 +116,9 @@ bool VirtualMic::close() {
 std::optional<Notice> VirtualMic::check() {
   if (!open_) return std::nullopt;
   const auto loaded = server_.modules();
+  // A server that only pauses keeps the set: asked again later. Meanwhile
+  // the engine stays where it is (moving it would wait for the server too).
+  if (!loaded.ok() && loaded.status().code == kServerDidNotAnswer) return std::nullopt;
   if (!loaded.ok()) {
     // The server itself went away (or restarted): it took our modules along.
     open_ = false;

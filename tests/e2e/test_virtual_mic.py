@@ -36,8 +36,8 @@ def rms(rec, start, end):
     return math.sqrt(sum(v * v for v in s) / len(s)) / 32768.0 if s else 0.0
 
 
-class VirtualMicScenario:
-    """The whole story, run once per sound server."""
+class VirtualMicSteps:
+    """What the virtual microphone's tests do and look at."""
 
     def ours(self):
         return [(i, name, arg) for i, name, arg in self.env.modules() if MARK in arg]
@@ -164,6 +164,11 @@ class VirtualMicScenario:
             names[parts[0]] = parts[1]
         return [names.get(line.split("\t")[1]) for line in harness._run(
             ["pactl", "list", "short", "source-outputs"], self.env.env).splitlines()]
+
+
+
+class VirtualMicScenario(VirtualMicSteps):
+    """The whole story, run once per sound server."""
 
     def test_the_microphone_outlives_the_board(self):
         self.env.play_tone(harness.MIC_SINK, TONE)

@@ -7,6 +7,9 @@ constexpr const char* kDown = "Connection refused";
 
 Status FakeSoundServer::reachable() {
   std::lock_guard locked(lock_);
+  if (paused)
+    return Status::failure("ask the sound server", kServerDidNotAnswer,
+                           "the sound server did not answer in time");
   if (!up) return Status::failure("connect to the sound server", 0, kDown);
   return Status::success();
 }

@@ -40,6 +40,7 @@ class FakeSoundServer final : public SoundServer {
   void unplug_source(const std::string& name);
 
   bool up = true;
+  bool paused = false;  // every call fails as one the server did not answer in time
   ServerDefaults server_defaults{"pulseaudio", "speakers", "headset_mic"};
   std::vector<SourceEntry> source_list{{"headset_mic", false}, {"speakers.monitor", true}};
   std::set<std::string> refused;  // module names that fail to load

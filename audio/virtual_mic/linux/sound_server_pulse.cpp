@@ -247,7 +247,8 @@ class PulseSoundServer final : public SoundServer {
         pa_operation_unref(subscribed);
       return Status::success();
     }
-    if (!answered) return Status::failure(what, 0, "the sound server did not answer in time");
+    if (!answered)
+      return Status::failure(what, kServerDidNotAnswer, "the sound server did not answer in time");
     Status failed = refusal(what);
     drop();
     return failed;
@@ -271,7 +272,9 @@ class PulseSoundServer final : public SoundServer {
       // connection stays: a server that only paused answers the next call.
       pa_operation_cancel(operation);
       pa_operation_unref(operation);
-      if (!answered) return Status::failure(what, 0, "the sound server did not answer in time");
+      if (!answered)
+        return Status::failure(what, kServerDidNotAnswer,
+                               "the sound server did not answer in time");
       return refusal(what);
     }
     pa_operation_unref(operation);
