@@ -2,8 +2,9 @@
 """The virtual microphone when the sound server misbehaves, on PulseAudio
 and on PipeWire (pipewire-pulse with WirePlumber):
 - the server killed and started again (PulseAudio, or pipewire-pulse alone,
-  which holds the modules): once the host's microphone is back, the board
-  has made exactly one whole set again within 3 s;
+  which holds the modules), twice: once the host's microphone is back, the
+  board has made exactly one whole set again within 3 s, and F5's effect
+  reaches the microphone beside the voice;
 - the server stopped (SIGSTOP) for 6 s while the microphone is live and a
   clip plays: F10 is answered within 1.5 s, twice, and SIGTERM ends the
   board within 2 s; the microphone stays for the server's return."""
@@ -87,6 +88,7 @@ class RecoverySteps(vm.VirtualMicSteps):
             print("virtual microphone made again %.2f s after the microphone was back"
                   % (time.monotonic() - back), file=sys.stderr)
             self.wait_one_set()
+            self.fire_and_hear(prog, check_output=False)
         prog.wait_stderr("声音服务器断开了")
         win.close()
         self.assertEqual(prog.wait_exit(), 0, prog.stderr())
