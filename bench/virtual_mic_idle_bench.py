@@ -4,9 +4,10 @@ its clock holds, in the end-to-end desktop (PulseAudio by default, or
 PipeWire with pipewire-pulse: pass --pipewire):
 
 1. The set a closed board leaves behind, the stand-in microphone carrying a
-   steady tone (the host speaking): the sound server's CPU over 20 s with
-   the set against the same desktop without it, for the loopbacks' target
-   latency as the board makes them (20 ms) and as 40 and 60 ms (the two
+   steady tone (the host speaking): the sound server's CPU over 30 s with
+   the set against the same desktop without it (before the board, and
+   again at the end: the spread is the noise), for the loopbacks' target
+   latency as the board makes them (20 ms) and as 25 and 60 ms (the two
    loopbacks loaded again with that latency), each with the host's voice
    latency through the set (bench/virtual_mic_bench.py's measure).
 2. The microphone's clock: 青岚音效麦克风 read by parec for SB_BENCH_CLOCK
@@ -28,9 +29,9 @@ sys.path.insert(0, HERE)
 import virtual_mic_bench as vb  # noqa: E402  (sets SB_BIN_DIR from the arguments)
 harness = vb.harness
 
-CPU_SECONDS = 20
+CPU_SECONDS = 30
 CLOCK_SECONDS = float(os.environ.get("SB_BENCH_CLOCK", "600"))
-LATENCIES = (20, 40, 60)
+LATENCIES = (20, 25, 60)
 RATE = 48000
 
 
@@ -107,10 +108,15 @@ def main():
             rows.append((latency, cpu, voice))
         reload_loopbacks(env, 20)
         elapsed, ppm, gap = clock(env, CLOCK_SECONDS)
+        for index, _, _ in vb.ours(env):
+            harness._run(["pactl", "unload-module", str(index)], env.env)
+        time.sleep(2)
+        without_after = server_cpu(env)
 
     server = "PipeWire 0.3 + pipewire-pulse" if vb.PIPEWIRE else "PulseAudio"
     print("virtual microphone left by a closed board, on %s:" % server)
-    print("  sound server CPU without the set: %.2f %% of one core (%d s)" % (without, CPU_SECONDS))
+    print("  sound server CPU without the set: %.2f %% of one core before, %.2f %% after (%d s)"
+          % (without, without_after, CPU_SECONDS))
     for latency, cpu, voice in rows:
         print("  loopbacks at %d ms: server %.2f %% (+%.2f), voice latency median %.1f ms [%s]"
               % (latency, cpu, cpu - without, vb.median(voice),

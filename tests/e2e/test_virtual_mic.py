@@ -66,12 +66,16 @@ class VirtualMicSteps:
         win.wait_viewable()
         return prog, win
 
-    def pick_last(self, win):
+    def pick(self, win, key):
+        """Opens the device list and picks its "Home" or "End" item."""
         x0, y0, w, h = DEVICE_LIST
         win.click(x0 + w // 2, y0 + h // 2)
         time.sleep(0.5)  # the popup opens through the event loop; keys go to it
-        self.env.key_hold("End")
+        self.env.key_hold(key)
         self.env.key_hold("Return")
+
+    def pick_last(self, win):
+        self.pick(win, "End")
 
     def wait_stored(self, folder, text):
         def stored():
@@ -136,13 +140,6 @@ class VirtualMicSteps:
                                for i in range(5)), 0.08,
                            "the voice goes on under the effect")
         self.env.key_hold("F4")
-
-    def pick_first(self, win):
-        x0, y0, w, h = DEVICE_LIST
-        win.click(x0 + w // 2, y0 + h // 2)
-        time.sleep(0.5)  # the popup opens through the event loop; keys go to it
-        self.env.key_hold("Home")
-        self.env.key_hold("Return")
 
     def tone_throughout(self, rec, start, end, step=0.25):
         """Every `step` of the recording from `start` to `end` carries the
@@ -242,7 +239,7 @@ class VirtualMicScenario(VirtualMicSteps):
         self.fire_and_hear(prog, check_output=False)
 
         # Picking another entry takes it down, and only ours.
-        self.pick_first(win)
+        self.pick(win, "Home")
         self.wait_stored(prog.folder, "通道=1\n")
         harness.wait_until(lambda: self.ours() == [], 5, "the microphone taken down")
         win.close()
