@@ -7,7 +7,9 @@ and on PipeWire (pipewire-pulse with WirePlumber):
   reaches the microphone beside the voice;
 - the server stopped (SIGSTOP) for 6 s while the microphone is live and a
   clip plays: F10 is answered within 1.5 s, twice, and SIGTERM ends the
-  board within 2 s; the microphone stays for the server's return."""
+  board within 2 s; the microphone stays for the server's return;
+- the board's display connection lost (the X server ends it): the board
+  ends and the microphone goes on carrying the host's voice."""
 
 import os
 import shutil
@@ -129,6 +131,18 @@ class RecoverySteps(vm.VirtualMicSteps):
         print("server stopped: F10 answered in %s s, SIGTERM ended the board in %.2f s"
               % (", ".join("%.2f" % a for a in answers), ended), file=sys.stderr)
         self.assertEqual(len(self.ours()), len(vm.ROLES), "the microphone stays")
+
+
+    def test_a_lost_display_leaves_the_voice_path(self):
+        prog, win = self.live_board()
+        made = sorted(self.ours())
+        self.env.x("xkill", "-id", str(win.id))
+        self.assertEqual(prog.wait_exit(), 1, prog.stderr())
+        self.assertEqual(sorted(self.ours()), made)
+        rec = self.env.record(source=vm.MIC_SOURCE)
+        self.addCleanup(rec.stop)
+        harness.wait_until(lambda: rec.now() > 1.2, 5, "a second of the microphone")
+        self.tone_throughout(rec, 0.2, rec.now())
 
 
 class RecoveryOnPulseAudio(RecoverySteps, harness.E2ETestCase):
