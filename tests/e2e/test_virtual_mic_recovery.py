@@ -3,8 +3,9 @@
 and on PipeWire (pipewire-pulse with WirePlumber):
 - the server killed and started again (PulseAudio, or pipewire-pulse alone,
   which holds the modules), twice: once the host's microphone is back, the
-  board has made exactly one whole set again within 3 s, and F5's effect
-  reaches the microphone beside the voice;
+  board has made exactly one whole set again within 3 s (whether the engine
+  reaches the new output is the engine's server-restart test's matter: SDL's
+  PulseAudio driver lists over a connection of its own);
 - the server stopped (SIGSTOP) for 6 s while the microphone is live and a
   clip plays: F10 is answered within 1.5 s, twice, and SIGTERM ends the
   board within 2 s; the microphone stays for the server's return;
@@ -90,7 +91,6 @@ class RecoverySteps(vm.VirtualMicSteps):
             print("virtual microphone made again %.2f s after the microphone was back"
                   % (time.monotonic() - back), file=sys.stderr)
             self.wait_one_set()
-            self.fire_and_hear(prog, check_output=False)
         prog.wait_stderr("声音服务器断开了")
         win.close()
         self.assertEqual(prog.wait_exit(), 0, prog.stderr())
