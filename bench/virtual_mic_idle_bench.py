@@ -92,6 +92,7 @@ def main():
         tone = env.play_tone(harness.MIC_SINK, 440)
         time.sleep(2)
         without = server_cpu(env)
+        print("  (without the set: server %.2f %%)" % without, flush=True)
         prog = vb.start_board(env, env.new_folder(), vmic=True)
         prog.proc.send_signal(signal.SIGTERM)
         prog.wait_exit()
@@ -106,10 +107,13 @@ def main():
             voice = vb.voice_latency(env)
             tone = env.play_tone(harness.MIC_SINK, 440)
             rows.append((latency, cpu, voice))
+            print("  (loopbacks at %d ms: server %.2f %%, voice %.1f ms)" % (
+                latency, cpu, vb.median(voice)), flush=True)
         reload_loopbacks(env, 20)
         elapsed, ppm, gap = clock(env, CLOCK_SECONDS)
-        for index, _, _ in vb.ours(env):
-            harness._run(["pactl", "unload-module", str(index)], env.env)
+        # Last made first; a module gone with its sink already is no failure.
+        for index, _, _ in sorted(vb.ours(env), reverse=True):
+            harness._run(["pactl", "unload-module", str(index)], env.env, check=False)
         time.sleep(2)
         without_after = server_cpu(env)
 
