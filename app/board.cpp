@@ -3,7 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/fatal_error.h"
@@ -24,6 +28,18 @@ Board::Board(BoardParts parts)
       playback_(*engine_),
       sound_server_(std::move(parts.sound_server)),
       virtual_mic_(sound_server_ ? std::make_unique<VirtualMic>(*sound_server_) : nullptr),
+      mic_keeper_(virtual_mic_ ? std::make_unique<MicKeeper>(
+                                     *virtual_mic_,
+                                     [this](int attempts) {
+                                       return engine_misses_mic_output(*engine_, attempts);
+                                     },
+                                     [this](const MicReport& report) {
+                                       // ui_ was set before the worker started.
+                                       ui_->run([this, report] {
+                                         if (selector_) selector_->virtual_mic_changed(report);
+                                       });
+                                     })
+                               : nullptr),
       hotkeys_(std::move(parts.hotkeys)),
       handlers_(make_handlers()) {}
 
@@ -42,13 +58,33 @@ FormHandlers Board::make_handlers() {
 
 void Board::attach_shell(WindowVisibility& window, UiHandOver& ui,
                          std::function<bool()> can_call_back) {
+  // The close leaves the virtual microphone in place: a program recording
+  // it keeps the host's voice, and the next start takes it over.
   shell_.emplace(
-      window, ui,
-      [this] {
-        engine_->Free();  // the result does not matter
-        if (virtual_mic_) virtual_mic_->close();
-      },
-      std::move(can_call_back));
+      window, ui, [this] { release_engine(); }, std::move(can_call_back));
+  ui_ = &ui;
+  if (mic_keeper_) mic_keeper_->start();
+}
+
+void Board::release_engine() {
+  // Free waits for SDL's audio thread, which can hang in a sound server that
+  // stopped answering: the close goes on after a deadline, and the process
+  // ends (end()) with the release still waiting on its own thread.
+  constexpr auto kReleaseDeadline = std::chrono::milliseconds(800);
+  auto released = std::make_shared<std::promise<void>>();
+  std::future<void> done = released->get_future();
+  try {
+    std::thread([this, released] {
+      engine_->Free();  // the result does not matter
+      released->set_value();
+    }).detach();
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "release the engine on a thread of its own: %s\n", e.what());
+    engine_->Free();
+    return;
+  }
+  if (done.wait_for(kReleaseDeadline) != std::future_status::ready)
+    std::fprintf(stderr, "the engine did not release its device in time; ending all the same\n");
 }
 
 void Board::toggle_main_window() {
@@ -75,7 +111,7 @@ void Board::register_hotkeys() {
 }
 
 VirtualMicHookup Board::virtual_mic_hookup() {
-  return {virtual_mic_.get(), [this](const Notice& said) { tell(device_notice_, said); }};
+  return {mic_keeper_.get(), [this](const Notice& said) { tell(device_notice_, said); }};
 }
 
 void Board::tell(Notice& source, const Notice& said) {
@@ -105,10 +141,6 @@ void Board::tell_pick(const Status& saved) {
   show_notice();
 }
 
-void Board::watch_virtual_mic() {
-  if (selector_) selector_->watch_virtual_mic();
-}
-
 void Board::follow_outputs(UiHandOver& ui) {
   if (!selector_ || output_watch_) return;
   output_watch_.emplace(
@@ -133,6 +165,11 @@ void Board::show_notice() {
 
 void Board::end() {
   if (hotkeys_) hotkeys_->registry().clear();
+  // A pass of the worker that is making the microphone is let finish: the
+  // set it leaves behind is whole.
+  constexpr auto kSettle = std::chrono::milliseconds(300);
+  if (mic_keeper_ && !mic_keeper_->settle(kSettle))
+    std::fprintf(stderr, "the virtual microphone's worker is still waiting for the sound server\n");
   std::fflush(nullptr);
   std::_Exit(0);
 }

@@ -73,9 +73,6 @@ void run_board(BoardToolkit& toolkit) {
   toolkit.show_window();
   shown = true;
   board.follow_outputs(toolkit.hand_over());
-  // A live virtual microphone loses its source when the microphone is
-  // unplugged: look once a second (nothing to do while it is not chosen).
-  if (board.has_virtual_mic()) toolkit.every_second([&board] { board.watch_virtual_mic(); });
 
   toolkit.run_event_loop();
   board.end();

@@ -30,14 +30,23 @@ std::int32_t parse_device_number(std::string_view text) {
 namespace {
 
 // The virtual microphone's own outputs: never offered as system outputs.
-bool is_virtual_mic_part(const std::string& name) {
-  return name == virtual_mic::kEffectsDescription || name == virtual_mic::kMixDescription;
-}
+bool is_virtual_mic_part(const std::string& name) { return virtual_mic::is_our_output(name); }
 
 // An opened output the engine lists only because it is gone for now.
 bool is_gone(const ListedOutput& listed) {
   return (listed.flags & SB_ENGINE_DEVICE_INIT) != 0 &&
          (listed.flags & SB_ENGINE_DEVICE_ENABLED) == 0;
+}
+
+// 0 when `listed` is not `name`; 1 when it is exactly; N for "name (N)".
+int listing_of(const std::string& name, std::string_view listed) {
+  if (listed == name) return 1;
+  if (!listed.starts_with(name + " (") || !listed.ends_with(")")) return 0;
+  const std::string_view digits = listed.substr(name.size() + 2, listed.size() - name.size() - 3);
+  if (digits.empty() || digits.size() > 6 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return static_cast<int>(parse_device_number(digits));
 }
 
 }  // namespace
@@ -64,12 +73,30 @@ std::optional<std::int32_t> find_engine_output(EngineApi& engine, const std::str
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Device 1 makes the engine take a fresh listing of the outputs.
     if (engine.GetDeviceInfo(1, &record) == 0) continue;
+    std::optional<std::int32_t> found;
+    int newest = 0;
     for (int n = 2; n <= kHighestDeviceNumber; ++n) {
       if (engine.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) == 0) break;
-      if (record.name != nullptr && name == record.name) return n;
+      const int listing = record.name != nullptr ? listing_of(name, record.name) : 0;
+      if (listing > newest) {
+        newest = listing;
+        found = n;
+      }
     }
+    if (found) return found;
   }
   return std::nullopt;
+}
+
+std::string engine_misses_mic_output(EngineApi& engine, int attempts) {
+  if (find_engine_output(engine, virtual_mic::kEffectsDescription, attempts)) return {};
+  std::string listed;
+  DeviceInfo record{};
+  for (int n = 2; n <= kHighestDeviceNumber; ++n) {
+    if (engine.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) == 0) break;
+    listed += std::string(listed.empty() ? "" : ", ") + (record.name ? record.name : "");
+  }
+  return "it lists " + (listed.empty() ? std::string("nothing") : listed);
 }
 
 OutputDeviceSelector::OutputDeviceSelector(EngineApi& engine, Platform& platform,
@@ -90,8 +117,10 @@ void OutputDeviceSelector::init_engine(std::int32_t device) {
 }
 
 void OutputDeviceSelector::fill_device_list(DeviceInfo& record) {
-  const bool offer = virtual_mic_.mic != nullptr && virtual_mic_.mic->offered();
-  if (offer) virtual_mic_.mic->remove_leftovers();
+  // The worker's first look at the server, which started with the board.
+  constexpr auto kServerPatience = std::chrono::seconds(1);
+  const bool offer =
+      virtual_mic_.keeper != nullptr && virtual_mic_.keeper->offered(kServerPatience);
   std::lock_guard lock(listing_mutex_);
   // Device n belongs at position n - 1, clamped to the end of the list. Numbers
   // rise and each adds at most one item, so the list never holds more than
@@ -100,8 +129,10 @@ void OutputDeviceSelector::fill_device_list(DeviceInfo& record) {
   for (int n = 1; n <= kHighestDeviceNumber; ++n) {
     if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) != 0) {
       const std::string name = record.name ? record.name : "";
-      list_.add_item(name, n);
       last_listing_.push_back({n, name, record.flags});
+      // A board before this one may have left the microphone's own sinks.
+      if (n >= 2 && is_virtual_mic_part(name)) continue;
+      list_.add_item(name, n);
       Entry entry{Entry::Kind::device, n, {}, name, n};
       if (n >= 2) {
         entry.output = {name, static_cast<int>(std::count(named.begin(), named.end(), name))};
@@ -130,10 +161,12 @@ void OutputDeviceSelector::open_output_device() {
   ++generation_;
   if (virtual_mic_position() >= 0 && stored.kind == StoredOutput::Kind::virtual_mic) {
     want_ = Want::virtual_mic;
-    open_virtual_mic();
+    use_virtual_mic();
     list_.set_current_item(virtual_mic_position());
     return;
   }
+  // Another pick: a microphone a board before this one left goes.
+  if (virtual_mic_.keeper != nullptr) virtual_mic_.keeper->want(false);
   if (stored.kind == StoredOutput::Kind::named) {
     want_ = Want::named;
     output_ = stored.output;
@@ -150,6 +183,14 @@ void OutputDeviceSelector::open_output_device() {
   // number, the default output's.
   const std::int32_t n = stored.kind == StoredOutput::Kind::number ? stored.number : 1;
   init_engine(n);
+  // The item of device n; the microphone's own sinks are not listed, so it
+  // may stand before position n - 1.
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].kind == Entry::Kind::device && items_[i].number == n) {
+      list_.set_current_item(static_cast<int>(i));
+      return;
+    }
+  }
   // n - 1 in 64 bits: the lowest 32-bit number must not wrap to the highest.
   const std::int64_t position = std::int64_t{n} - 1;
   select_output(static_cast<int>(std::max<std::int64_t>(position, -1)));
@@ -167,17 +208,18 @@ Status OutputDeviceSelector::switch_output_device(std::optional<int> picked) {
   std::lock_guard lock(listing_mutex_);
   ++generation_;
   engine_.Free();
-  if (virtual_mic_.mic != nullptr && picked == kVirtualMicItem) {
+  if (virtual_mic_.keeper != nullptr && picked == kVirtualMicItem) {
     want_ = Want::virtual_mic;
     standing_in_ = false;
     tell_missing(std::nullopt);
-    open_virtual_mic();
+    use_virtual_mic();
     return write_profile_string(platform_, settings_file_, kSettingsSection, kDeviceKey,
                                 kVirtualMicSetting);
   }
-  if (virtual_mic_.mic != nullptr && virtual_mic_.mic->is_open()) {
-    virtual_mic_.mic->close();
-    if (virtual_mic_.notice) virtual_mic_.notice({});
+  if (want_ == Want::virtual_mic) {
+    engine_on_set_ = 0;
+    virtual_mic_.keeper->want(false);
+    tell({});
   }
   const Entry* entry = nullptr;
   for (const Entry& item : items_) {
@@ -352,55 +394,47 @@ void OutputDeviceSelector::tell_missing(const std::optional<OutputName>& gone) {
                       "\" is not there now: the default output plays until it is back."});
 }
 
-void OutputDeviceSelector::open_virtual_mic() {
-  if (const auto refused = virtual_mic_.mic->open()) {
-    fall_back(*refused);
-    return;
-  }
-  // Up to about a second and a half for the engine to see the output the
-  // server just made (a busy machine's server tells its clients late).
-  constexpr int kAttempts = 75;
-  auto device = find_engine_output(engine_, virtual_mic::kEffectsDescription, kAttempts);
-  if (!device) {
-    // Just after start the engine's sound system may not listen for new
-    // outputs yet and misses the news for good: make it all again, once.
-    virtual_mic_.mic->close();
-    if (const auto refused = virtual_mic_.mic->open()) {
-      fall_back(*refused);
-      return;
-    }
-    device = find_engine_output(engine_, virtual_mic::kEffectsDescription, kAttempts);
-  }
-  if (!device || engine_.Init(*device, kOutputRate, 0, window_, nullptr) == 0) {
-    virtual_mic_.mic->close();
-    std::string listed;
-    DeviceInfo record{};
-    for (int n = 2; n <= kHighestDeviceNumber; ++n) {
-      if (engine_.GetDeviceInfo(static_cast<std::uint32_t>(n), &record) == 0) break;
-      listed += std::string(listed.empty() ? "" : ", ") + (record.name ? record.name : "");
-    }
-    fall_back({std::string("打不开青岚音效麦克风的输出，音效改在默认输出播放。"),
-               std::string(device ? "the engine could not open " : "the engine does not list ") +
-                   virtual_mic::kEffectsDescription + " (it lists " + listed + ")"});
-    return;
-  }
-  if (virtual_mic_.notice) virtual_mic_.notice({});
-}
-
-void OutputDeviceSelector::fall_back(const Notice& why) {
+void OutputDeviceSelector::use_virtual_mic() {
+  // The default output plays until the keeper says the microphone is live.
+  engine_on_set_ = 0;
   init_engine(kDefaultDevice);
-  if (virtual_mic_.notice) virtual_mic_.notice(why);
+  virtual_mic_.keeper->want(true);
 }
 
-void OutputDeviceSelector::watch_virtual_mic() {
-  if (virtual_mic_.mic == nullptr) return;
-  if (const auto gone = virtual_mic_.mic->check()) {
-    // The engine leaves the output first, so that nothing plays into a
-    // device that is going away.
-    engine_.Free();
-    virtual_mic_.mic->close();
-    fall_back(*gone);
+void OutputDeviceSelector::virtual_mic_changed(const MicReport& report) {
+  // The keeper has been told to take it down.
+  if (want_ != Want::virtual_mic) return;
+  if (!report.live) {
+    if (engine_on_set_ != 0) {
+      // Off the microphone's output first, so that nothing plays into a
+      // device that is going away.
+      engine_.Free();
+      engine_on_set_ = 0;
+      init_engine(kDefaultDevice);
+    }
+    tell(report.why);
+    return;
   }
+  if (report.set == engine_on_set_) {
+    tell({});
+    return;
+  }
+  engine_.Free();
+  const auto device = find_engine_output(engine_, virtual_mic::kEffectsDescription, 1);
+  if (device && engine_.Init(*device, kOutputRate, 0, window_, nullptr) != 0) {
+    engine_on_set_ = report.set;
+    tell({});
+    return;
+  }
+  engine_on_set_ = 0;
+  init_engine(kDefaultDevice);
+  tell({std::string("打不开青岚音效麦克风的输出，") + kEffectsOnDefault,
+        std::string(device ? "the engine could not open " : "the engine does not list ") +
+            virtual_mic::kEffectsDescription});
+}
+
+void OutputDeviceSelector::tell(const Notice& notice) {
+  if (virtual_mic_.notice) virtual_mic_.notice(notice);
 }
 
 }  // namespace sb

@@ -10,14 +10,18 @@
 // gone, and the notice line says so; once it is back it plays again.
 //
 // Where the sound server can make one (Linux), the list ends with one more
-// entry, the board's virtual microphone: picking it makes the microphone
-// and plays into it; picking another entry takes it down. It is stored as
-// kVirtualMicSetting, which a reader that does not know it takes for the
-// default output (device 1, the first item), never for another device.
+// entry, the board's virtual microphone: picking it has the microphone made
+// (or taken over) by its keeper's worker and plays into it once the worker
+// says it is live, on the default output until then; picking another entry
+// has it taken down. Nothing else takes it down: it stays when the board
+// ends. It is stored as kVirtualMicSetting, which a reader that does not
+// know it takes for the default output (device 1, the first item), never
+// for another device. The microphone's own sinks are never listed.
 //
-// Thread rules: UI thread only (the list is a widget), except take_listing.
-// A clip started from a hotkey thread while the engine is being re-opened
-// just fails silently.
+// Thread rules: UI thread only (the list is a widget), except take_listing;
+// nothing here waits for the sound server (the keeper's worker does). A clip
+// started from a hotkey thread while the engine is being re-opened just
+// fails silently.
 #pragma once
 
 #include <atomic>
@@ -33,7 +37,7 @@
 #include "audio/engine_api.h"
 #include "audio/output_watch.h"
 #include "audio/stored_output.h"
-#include "audio/virtual_mic/virtual_mic.h"
+#include "audio/virtual_mic/mic_keeper.h"
 #include "platform/platform.h"
 
 namespace sb {
@@ -73,9 +77,10 @@ std::string missing_output_line(const std::string& name);
 // The gone output's entry text.
 std::string missing_output_item(const std::string& name);
 
-// The virtual microphone, and the notice line that says why it is not live.
+// The virtual microphone's keeper, and the notice line that says why it is
+// not live.
 struct VirtualMicHookup {
-  VirtualMic* mic = nullptr;  // none: the list has no such entry
+  MicKeeper* keeper = nullptr;  // none: the list has no such entry
   std::function<void(const Notice&)> notice;
 };
 
@@ -96,25 +101,26 @@ class OutputDeviceSelector {
                        std::function<void(const Notice&)> output_notice = {});
 
   // Asks the engine for devices 1 to 128, never stopping early, and adds an
-  // item (name, number) for each that exists. The record is the caller's,
-  // zeroed once and reused for every query. Then the virtual microphone's
-  // entry when the server can make it (what a killed board left of it is
-  // taken down first, so that it is never listed as a system output).
+  // item (name, number) for each that exists, but the virtual microphone's
+  // own sinks (a board before this one may have left them). The record is
+  // the caller's, zeroed once and reused for every query. Then the virtual
+  // microphone's entry when the server answered the keeper at start.
   void fill_device_list(DeviceInfo& record);
   // Reads the stored device; opens it (or the default, -1, when nothing is
   // stored) and selects its item, position number - 1 (0 for the default).
   // A stored name opens that output wherever it is listed now; when it is
   // not listed, the default output with the notice, until it comes. The
-  // stored virtual microphone is made again and its entry selected. Never
-  // writes the settings file.
+  // stored virtual microphone is asked for (taken over when it is still
+  // there) and its entry selected; any other stored device has a leftover
+  // microphone taken down. Never writes the settings file.
   void open_output_device();
   // The list's item-selected handler, given the picked item's value (none
   // with no item selected): frees the engine, opens that device (-1 for
   // none) and stores it — every time, even when it is the device already
   // open. A system output is opened and stored by its name; the default
-  // and no item store their numbers. The virtual microphone's entry makes
-  // it (or finds it whole) and plays into it; any other entry takes it
-  // down. The Status says why the choice could not be stored.
+  // and no item store their numbers. The virtual microphone's entry asks for
+  // it (the default output plays until it is live); any other entry has it
+  // taken down. The Status says why the choice could not be stored.
   Status switch_output_device(std::optional<int> picked);
   // Any thread: a fresh listing of devices 1 to 128 (it may wait for the
   // sound server). Taken apart from the picks, so that a pick's numbers are
@@ -127,10 +133,10 @@ class OutputDeviceSelector {
   // board had to use the default output for it; one that is gone is shown
   // as gone, after the others, and told.
   void follow_listing(const OutputListing& listing);
-  // While the virtual microphone is live: when a part of it went away (the
-  // microphone was unplugged), plays on the default output instead and says
-  // why.
-  void watch_virtual_mic();
+  // The keeper's news, handed to the UI thread: while the microphone is the
+  // pick, the engine plays into its output when it is live (opened again on
+  // a new one), else on the default output, and the notice line says why.
+  void virtual_mic_changed(const MicReport& report);
 
  private:
   // One item of the list as this logic knows it.
@@ -148,8 +154,8 @@ class OutputDeviceSelector {
   void init_engine(std::int32_t device);
   void select_output(int position);
   int virtual_mic_position() const;
-  void open_virtual_mic();
-  void fall_back(const Notice& why);
+  void use_virtual_mic();
+  void tell(const Notice& notice);
   // Opens `output_` where the engine's last listing has it, else the
   // default output in its stead. Under listing_mutex_.
   void open_named();
@@ -175,12 +181,18 @@ class OutputDeviceSelector {
   std::string missing_told_;  // the gone output the notice names now
   std::mutex listing_mutex_;  // a listing, or a pick with the numbers of one
   std::atomic<std::uint64_t> generation_{0};  // picks so far; written under listing_mutex_
+  std::uint64_t engine_on_set_ = 0;           // the keeper's set the engine plays into; 0: none
 };
 
 // The engine's number of the output named `name` in a fresh listing, asked
 // again until `attempts` listings have missed it (a device the server has
-// just made reaches the engine's list a moment later).
+// just made reaches the engine's list a moment later). SDL lists an output
+// that went away and came back as "NAME (2)", "NAME (3)": those count as
+// `name` too, the highest number first (the newest).
 std::optional<std::int32_t> find_engine_output(EngineApi& engine, const std::string& name,
                                                int attempts);
+// MicKeeper's look-up over the engine: empty when a fresh listing names the
+// microphone's output within `attempts`, else "it lists ..." for a notice.
+std::string engine_misses_mic_output(EngineApi& engine, int attempts);
 
 }  // namespace sb

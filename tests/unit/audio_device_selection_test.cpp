@@ -491,7 +491,9 @@ TEST_F(FollowedDevices, AServerThatRestartsLeavesTheCurrentItemOnItsOutput) {
 TEST_F(FollowedDevices, TheVirtualMicrophoneStaysLastAndItsOutputsAreNotOffered) {
   FakeSoundServer server;
   VirtualMic mic{server};
-  OutputDeviceSelector with_mic(engine, Platform::system(), list, settings, kWindow, {&mic, {}});
+  MicKeeper keeper{mic, [this](int) { return engine_misses_mic_output(engine, 1); },
+                   [](const MicReport&) {}};
+  OutputDeviceSelector with_mic(engine, Platform::system(), list, settings, kWindow, {&keeper, {}});
   DeviceInfo record{};
   with_mic.fill_device_list(record);
   engine.set_devices({{1, "Default"},
