@@ -66,19 +66,30 @@ TEST(OutputWatchTest, ListingsAndPicksOnTwoThreads) {
   std::mutex queue_mutex;
   std::deque<OutputListing> queue;
   std::atomic<bool> stop{false};
+  // The engine answers a listing from one snapshot of the system's outputs;
+  // the fake changes them one call at a time, so a change never falls inside
+  // a listing here (a torn one would list sinkB twice).
+  std::mutex system_mutex;
   std::thread system([&] {
     for (bool flip = false; !stop.load(); flip = !flip) {
-      engine.set_devices(flip ? other : one);
+      {
+        std::lock_guard lock(system_mutex);
+        engine.set_devices(flip ? other : one);
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
   {
-    OutputWatch watch([&] { return selector.take_listing(); },
-                      [&](OutputListing l) {
-                        std::lock_guard lock(queue_mutex);
-                        queue.push_back(std::move(l));
-                      },
-                      std::chrono::milliseconds(1));
+    OutputWatch watch(
+        [&] {
+          std::lock_guard lock(system_mutex);
+          return selector.take_listing();
+        },
+        [&](OutputListing l) {
+          std::lock_guard lock(queue_mutex);
+          queue.push_back(std::move(l));
+        },
+        std::chrono::milliseconds(1));
     for (int turn = 0; turn < 200; ++turn) {
       std::deque<OutputListing> now;
       {
