@@ -25,8 +25,6 @@
 namespace sb {
 namespace {
 
-// The Win32 window has no notice line yet: show_notice is left out, and
-// what the board would say is on stderr.
 class Win32Toolkit final : public BoardToolkit {
  public:
   // The shell's address handlers may be COM objects.
@@ -50,6 +48,10 @@ class Win32Toolkit final : public BoardToolkit {
     tray_ = new TrayIcon(*window_, std::move(on_event));
   }
   bool tray_shown() const override { return tray_->shown(); }
+
+  void show_notice(const Notice& notice) override {
+    window_->show_notice(notice.line, notice.details);
+  }
 
   void apply_visual_style() override { window_->apply_visual_style(); }
   void set_tray_icon() override { tray_->set(blob_tray_icon().bytes(), kTrayTooltip); }

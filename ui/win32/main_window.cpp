@@ -92,6 +92,7 @@ MainWindow::~MainWindow() {
     if (control->fill_brush != nullptr) DeleteObject(control->fill_brush);
   }
   for (HFONT font : fonts_) DeleteObject(font);
+  if (notice_brush_ != nullptr) DeleteObject(notice_brush_);
 }
 
 MainWindow* MainWindow::of(HWND any) {
@@ -336,6 +337,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       apply_dpi(HIWORD(wparam));
       return 0;
     }
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lparam) == notice_ && notice_ != nullptr) {
+        const HDC dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, kNoticeText);
+        SetBkColor(dc, kNoticeFill);
+        return reinterpret_cast<LRESULT>(notice_brush_);
+      }
+      break;
     case WM_PRINTCLIENT: {
       RECT r;
       GetClientRect(hwnd_, &r);
