@@ -2,7 +2,7 @@
 """The Windows build of the board under Wine, on the same private desktop and
 sound server as the Linux board: the window's title and client size, its five
 pages and fixed colours, a click heard on the default sink only, F5 and F4
-with the board focused, the third device stored in code page 936 and played
+with the board focused, a board that still plays after a cancelled shutdown, the third device stored in code page 936 and played
 there after a restart, a program folder it cannot write (engine and settings
 in the prefix's per-user folders), the fatal box over a broken engine file, the tray icon
 docked in trayer, and the web button's addresses handed to the registered
@@ -154,6 +154,21 @@ class WindowsBoardTest(harness.E2ETestCase):
             rec_a.wait_sound(after=t, timeout=20)
             self.env.key_hold("F4", 0.06)
             rec_a.wait_silence(after=rec_a.now())
+            self.close(prog, win)
+
+    @unittest.skipUnless(os.environ.get("SB_END_SESSION"), "no end_session.exe (SB_END_SESSION)")
+    def test_a_cancelled_shutdown_leaves_a_board_that_still_plays(self):
+        with self.env.record() as rec:
+            prog, win = self.start()
+            sent = subprocess.run(["wine", os.environ["SB_END_SESSION"]], env=self.env.wine_env(),
+                                  capture_output=True, timeout=60)
+            self.assertEqual(sent.returncode, 0, "the board did not answer the query with yes")
+            self.assertTrue(prog.running())
+            t = rec.now()
+            win.click(*BUTTON_1)
+            rec.wait_sound(after=t, timeout=20)
+            win.click(*STOP_BUTTON)
+            rec.wait_silence(after=rec.now())
             self.close(prog, win)
 
     def test_third_device_is_stored_in_code_page_936_and_plays_there_after_a_restart(self):

@@ -435,6 +435,27 @@ TEST_F(Win32Window, NoticeLineGrowsTheWindowBelowTheFormAndGivesTheRoomBack) {
   EXPECT_EQ(client_of(window->hwnd()).right, MainWindow::kClientWidth);
 }
 
+// The end of the session: the query is answered yes without the close
+// question (someone may still cancel); a cancelled end leaves everything as
+// it was; only the real end asks the close question and ends the window.
+TEST_F(Win32Window, OnlyTheRealEndOfTheSessionAsksTheCloseQuestion) {
+  const HWND hwnd = window->hwnd();
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(reports.close_queries, 0);
+  SendMessageW(hwnd, WM_ENDSESSION, FALSE, 0);
+  pump();
+  EXPECT_EQ(reports.close_queries, 0);
+  EXPECT_TRUE(IsWindow(hwnd));
+
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(reports.close_queries, 1);
+  EXPECT_FALSE(IsWindow(hwnd));
+  // The quit the window posted as it went.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+}
+
 // How often a window painted itself (WM_PAINT reaching its procedure).
 LRESULT CALLBACK count_paints(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                               DWORD_PTR counter) {
