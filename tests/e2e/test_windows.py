@@ -4,8 +4,9 @@ sound server as the Linux board: the window's title and client size, its five
 pages and fixed colours, a click heard on the default sink only, F5 and F4
 with the board focused, a board that still plays after a cancelled shutdown, the third device stored in code page 936 and played
 there after a restart, a program folder it cannot write (engine and settings
-in the prefix's per-user folders), the fatal box over a broken engine file, the tray icon
-docked in trayer, and the web button's addresses handed to the registered
+in the prefix's per-user folders), the fatal box when no engine can be loaded, the tray icon
+docked in trayer, engine files beside it that cannot be used passed over for
+its own (told on the notice line), and the web button's addresses handed to the registered
 handler in order. WindowsBoardAt144Dpi runs the board in a prefix at 150 %
 (LogPixels 144): laid out at that DPI, with its fonts, not stretched.
 
@@ -18,6 +19,7 @@ import glob
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -50,6 +52,20 @@ FIXED_COLOURS = {
     "red face of 超级按钮3": ((329, 482), (255, 0, 0)),
 }
 QUIET = 0.005
+NOTICE_FILL = (255, 244, 200)          # the notice line's background
+
+
+def other_processor_engine():
+    """A bass.dll for the other processor: the x86-64 build's when test.sh
+    built it, else the foreign DLL with its machine made x86-64's."""
+    built = glob.glob(os.path.join(SOURCE, "build-windows-x86_64", "**", "bass.dll"),
+                      recursive=True)
+    if built:
+        return read_bytes(built[0])
+    data = bytearray(read_bytes(os.environ["SB_FOREIGN_ENGINE"]))
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    struct.pack_into("<H", data, pe + 4, 0x8664)  # IMAGE_FILE_MACHINE_AMD64
+    return bytes(data)
 
 
 def links_config():
@@ -171,6 +187,64 @@ class WindowsBoardTest(harness.E2ETestCase):
             rec.wait_silence(after=rec.now())
             self.close(prog, win)
 
+    def wait_notice(self, win):
+        """Waits until the notice line shows under the form: the window grown
+        below the form's 490 rows, the line's background there."""
+        def shown():
+            if win.geometry()[3] <= CLIENT_SIZE[1]:
+                return False
+            image = capture(win)
+            return any(image.pixel(x, y) == NOTICE_FILL
+                       for y in range(CLIENT_SIZE[1], image.height) for x in range(4, 40))
+        harness.wait_until(shown, 15, "the notice line", 0.2)
+
+    @unittest.skipUnless(os.environ.get("SB_FOREIGN_ENGINE"), "no foreign DLL (SB_FOREIGN_ENGINE)")
+    def test_an_engine_file_that_cannot_be_used_is_passed_over_for_our_own(self):
+        cases = {
+            "the other processor's build": other_processor_engine(),
+            "another program's bass.dll lacking a function": read_bytes(
+                os.environ["SB_FOREIGN_ENGINE"]),
+            "a folder named bass.dll": None,
+        }
+        for what, content in cases.items():
+            with self.subTest(what=what), self.env.record() as rec:
+                folder = self.env.new_folder()
+                beside = os.path.join(folder, "bass.dll")
+                if content is None:
+                    os.mkdir(beside)
+                else:
+                    with open(beside, "wb") as f:
+                        f.write(content)
+                prog, win = self.start(folder)
+                self.wait_notice(win)
+                t = rec.now()
+                win.click(*BUTTON_1)
+                rec.wait_sound(after=t, timeout=20)
+                win.click(*STOP_BUTTON)
+                rec.wait_silence(after=rec.now())
+                self.close(prog, win)
+                if content is None:
+                    self.assertEqual(os.listdir(beside), [], "the folder was changed")
+                else:
+                    self.assertEqual(read_bytes(beside), content, "the file beside was changed")
+                self.assertIsNotNone(self.per_user_file("Local", "bass.dll"))
+
+    def break_own_engine(self):
+        """Makes our own engine unloadable too: a folder in the place of the
+        per-user bass.dll (taken away after the test)."""
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env.wine_env(),
+                       capture_output=True, timeout=60)
+        prefix = self.env.wine_env()["WINEPREFIX"]
+        local = [d for d in glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData",
+                                                   "Local"))
+                 if os.sep + "Public" + os.sep not in d]
+        self.assertTrue(local, "no AppData\\Local in the Wine prefix")
+        own = os.path.join(local[0], "qinglan-soundboard", "bass.dll")
+        if os.path.isfile(own):
+            os.remove(own)
+        os.makedirs(own, exist_ok=True)
+        self.addCleanup(os.rmdir, own)
+
     def test_third_device_is_stored_in_code_page_936_and_plays_there_after_a_restart(self):
         folder = self.env.new_folder()
         prog, win = self.start(folder)
@@ -270,6 +344,8 @@ class WindowsBoardTest(harness.E2ETestCase):
                          "something was written into the program's folder")
 
     def test_broken_engine_file_ends_with_the_fatal_box_and_255(self):
+        # Beside the program and our own in the per-user folder: no engine.
+        self.break_own_engine()
         folder = self.env.new_folder()
         junk = b"this is no library\n" * 10
         with open(os.path.join(folder, "bass.dll"), "wb") as f:
@@ -293,6 +369,7 @@ class WindowsBoardTest(harness.E2ETestCase):
             return None
 
     def test_fatal_box_takes_the_input_and_its_dismissal_ends_the_process(self):
+        self.break_own_engine()
         folder = self.env.new_folder()
         with open(os.path.join(folder, "bass.dll"), "wb") as f:
             f.write(b"this is no library\n" * 10)
