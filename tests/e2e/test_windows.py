@@ -95,17 +95,24 @@ class WindowsBoardTest(harness.E2ETestCase):
         win.wait_viewable()
         return prog, win
 
-    def wait_drawn(self, win, point, colour, what):
-        """Waits until the window shows `colour` at `point` (a window just
-        mapped or switched may not be drawn yet); returns the picture."""
+    def wait_drawn(self, win, expected, what):
+        """Waits until one picture of the window shows every colour of
+        `expected` ({name: ((x, y), colour)}): a window just mapped or
+        switched paints its controls one by one, later under load. Fails
+        with the points that never came right."""
+        def wrong(image):
+            return {name: (point, image.pixel(*point), colour)
+                    for name, (point, colour) in expected.items() if image.pixel(*point) != colour}
+
         def drawn():
             image = capture(win)
-            return image if image.pixel(*point) == colour else None
+            return None if wrong(image) else image
         try:
             return harness.wait_until(drawn, 15, what, 0.2)
         except harness.HarnessError:
-            got = capture(win).pixel(*point)
-            self.fail("%s: %r at %r, not %r" % (what, got, point, colour))
+            self.fail("%s: %s" % (what, "; ".join(
+                "%s: %r at %r, not %r" % (name, got, point, colour)
+                for name, (point, got, colour) in wrong(capture(win)).items())))
 
     def pick_third_device(self, prog, win):
         """Drops 组合框1's list by a click and picks its third entry by keys.
@@ -131,10 +138,7 @@ class WindowsBoardTest(harness.E2ETestCase):
         self.assertEqual(win.geometry()[2:], CLIENT_SIZE)
         # The creation sequence has deployed the engine before the window shows.
         harness.wait_until(lambda: "bass.dll" in prog.files(), 10, "bass.dll beside the program")
-        image = self.wait_drawn(win, *FIXED_COLOURS["red rule 标签4"], "the window drawn")
-        for what, (point, colour) in FIXED_COLOURS.items():
-            with self.subTest(what=what):
-                self.assertEqual(image.pixel(*point), colour, what)
+        self.wait_drawn(win, FIXED_COLOURS, "the window drawn with the form's fixed colours")
 
         docs = os.environ.get("SB_E2E_DOCS_DIR")
         shots = []
@@ -514,20 +518,17 @@ class WindowsBoardAt144Dpi(harness.E2ETestCase):
     def test_window_client_area_colours_and_fonts_at_144_dpi(self):
         self.set_dpi(96)
         prog, win = self.start()
-        point, colour = FIXED_COLOURS["red rule 标签4"]
-        WindowsBoardTest.wait_drawn(self, win, point, colour, "the window drawn at 96 dpi")
+        WindowsBoardTest.wait_drawn(self, win, FIXED_COLOURS, "the window drawn at 96 dpi")
         rows_96 = self.stop_caption_rows(win, 96)
         WindowsBoardTest.close(self, prog, win)
 
         self.set_dpi(144)
         prog, win = self.start()
         self.assertEqual(win.geometry()[2:], (600, 735))
-        point, colour = FIXED_COLOURS["red rule 标签4"]
-        image = WindowsBoardTest.wait_drawn(self, win, (scaled(point[0], 144), scaled(point[1], 144)),
-                                            colour, "the window drawn at 144 dpi")
-        for what, ((x, y), colour) in FIXED_COLOURS.items():
-            with self.subTest(what=what):
-                self.assertEqual(image.pixel(scaled(x, 144), scaled(y, 144)), colour, what)
+        at_144 = {what: ((scaled(x, 144), scaled(y, 144)), colour)
+                  for what, ((x, y), colour) in FIXED_COLOURS.items()}
+        WindowsBoardTest.wait_drawn(self, win, at_144,
+                                    "the window drawn at 144 dpi with the form's fixed colours")
         # The caption is drawn with a font half as tall again, not a 96-dpi
         # drawing stretched (nor one left at 96 dpi).
         rows_144 = self.stop_caption_rows(win, 144)
