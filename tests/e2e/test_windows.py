@@ -233,6 +233,28 @@ class WindowsBoardTest(harness.E2ETestCase):
                     self.assertEqual(read_bytes(beside), content, "the file beside was changed")
                 self.assertIsNotNone(self.per_user_file("Local", "bass.dll"))
 
+    @unittest.skipUnless(os.environ.get("SB_PLANTED_DLLS"), "no planted DLLs (SB_PLANTED_DLLS)")
+    def test_dlls_planted_beside_the_program_never_run_inside_it(self):
+        # avrt.dll is loaded by bare name (by SDL, in the engine); winmm.dll
+        # is no KnownDLL, and the override has Wine look for it as Windows
+        # does, in the program's folder first.
+        folder = self.env.new_folder()
+        for dll in os.environ["SB_PLANTED_DLLS"].split(","):
+            shutil.copy(dll, folder)
+        with self.env.record() as rec:
+            prog = self.start_program(harness.windows_program_path(), folder=folder,
+                                      extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml=;winmm=n,b"})
+            win = prog.wait_window(title=TITLE, timeout=60)
+            win.wait_viewable()
+            t = rec.now()
+            win.click(*BUTTON_1)
+            rec.wait_sound(after=t, timeout=20)
+            win.click(*STOP_BUTTON)
+            rec.wait_silence(after=rec.now())
+            self.close(prog, win)
+        self.assertEqual([f for f in os.listdir(folder) if f.endswith(".ran")], [],
+                         "a planted DLL ran inside the board")
+
     def break_own_engine(self):
         """Makes our own engine unloadable too: a folder in the place of the
         per-user bass.dll (taken away after the test)."""
