@@ -103,6 +103,13 @@ void Board::tell_pick(const Status& saved) {
   show_notice();
 }
 
+void Board::tell_keys_out_of_reach() {
+  elevated_notice_ = {kKeysMissElevatedPrograms,
+                      "A program of a higher integrity level (run as administrator) had the "
+                      "window in front: Windows keeps the keyboard's state from the board then."};
+  show_notice();
+}
+
 void Board::watch_virtual_mic() {
   if (selector_) selector_->watch_virtual_mic();
 }
@@ -144,6 +151,7 @@ void Board::show_notice() {
   if (!pick_notice_.line.empty()) show_notice_(pick_notice_);
   else if (!engine_notice_.line.empty()) show_notice_(engine_notice_);
   else if (!device_notice_.line.empty()) show_notice_(device_notice_);
+  else if (!elevated_notice_.line.empty()) show_notice_(elevated_notice_);
   else show_notice_(hotkey_notice_);
 }
 

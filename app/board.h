@@ -38,6 +38,11 @@ namespace sb {
 // What the notice line says after a device pick that could not be saved.
 constexpr const char* kPickNotSaved = "所选设备未能保存，下次启动仍用原设备";
 
+// What the notice line and the tray's balloon say once the keys were found
+// not to reach a program run as administrator in front.
+constexpr const char* kKeysMissElevatedPrograms =
+    "热键在以管理员身份运行的程序里不起作用；要在那些程序里使用热键，请以管理员身份运行本软件";
+
 // The notice line's sentence for an engine file that was passed over for our
 // own engine (`beside`: the file lies beside the program).
 std::string engine_passed_over_line(const EnginePassedOver& passed, bool beside);
@@ -98,13 +103,17 @@ class Board {
   void tell_pick(const Status& saved);
   // Whether the device list offers the virtual microphone's entry.
   bool has_virtual_mic() const { return virtual_mic_ != nullptr; }
+  // The keys were found not to reach a program run as administrator in
+  // front: kKeysMissElevatedPrograms to the notice line, for the session.
+  void tell_keys_out_of_reach();
   // Checks the live virtual microphone (a timer calls it about once a second).
   void watch_virtual_mic();
 
   // Where the notice line shows what there is to say, first to speak
   // first: a device pick that could not be saved (until a pick is saved
   // again), an engine file that was not used, why the virtual microphone is
-  // not live, else where the hotkeys work. Empty, or a window with no notice line: the reasons go
+  // not live, keys that do not reach a program run as administrator, else
+  // where the hotkeys work. Empty, or a window with no notice line: the reasons go
   // to stderr only.
   void show_notices_with(std::function<void(const Notice&)> show);
 
@@ -142,7 +151,7 @@ class Board {
   std::optional<Shell> shell_;                    // made by attach_shell
   std::atomic<bool> f10_everywhere_{false};
   std::function<void(const Notice&)> show_notice_;
-  Notice pick_notice_, engine_notice_, device_notice_, hotkey_notice_;
+  Notice pick_notice_, engine_notice_, device_notice_, elevated_notice_, hotkey_notice_;
 };
 
 // The program's Board over `platform` (Platform::system()): works in the

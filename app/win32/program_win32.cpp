@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/board.h"
 #include "app/device_list_port.h"
 #include "app/run_board.h"
 #include "app/win32/fatal_box_win32.h"
+#include "app/win32/foreground_watch_win32.h"
 #include "assets/embedded_blobs.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 #include "ui/decorations/decorations.h"
@@ -27,6 +29,8 @@ namespace {
 
 class Win32Toolkit final : public BoardToolkit {
  public:
+  static constexpr const char* kBalloonTitle = "青岚音效大师";
+
   // The shell's address handlers may be COM objects.
   void open() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -51,6 +55,15 @@ class Win32Toolkit final : public BoardToolkit {
 
   void show_notice(const Notice& notice) override {
     window_->show_notice(notice.line, notice.details);
+  }
+
+  void watch_keys_reach(std::function<void()> out_of_reach) override {
+    const bool watching = watch_foreground_elevation([this, tell = std::move(out_of_reach)] {
+      if (!tray_->balloon(kBalloonTitle, kKeysMissElevatedPrograms))
+        std::fputs("the tray's balloon could not say where the keys do not reach\n", stderr);
+      tell();
+    });
+    if (!watching) std::fputs("the window in front cannot be watched\n", stderr);
   }
 
   void apply_visual_style() override { window_->apply_visual_style(); }

@@ -172,6 +172,21 @@ TEST(BoardPick, APickThatCannotBeSavedIsToldUntilOneIs) {
   EXPECT_EQ(f.platform.files.count("/board/配置.ini"), 1u);
 }
 
+// Keys that do not reach a program run as administrator are told on the
+// notice line for the session; a pick that cannot be saved speaks first
+// while it lasts.
+TEST(BoardKeys, KeysOutOfReachOfAnElevatedProgramAreToldForTheSession) {
+  Fixture f;
+  f.board->tell_keys_out_of_reach();
+  EXPECT_EQ(f.notices, std::vector<std::string>{kKeysMissElevatedPrograms});
+  f.platform.read_only.insert("/board");
+  f.board->handlers().device_selected(2);
+  f.platform.read_only.clear();
+  f.board->handlers().device_selected(1);
+  EXPECT_EQ(f.notices, (std::vector<std::string>{kKeysMissElevatedPrograms, kPickNotSaved,
+                                                 kKeysMissElevatedPrograms}));
+}
+
 // An engine file passed over for our own engine is told once the creation
 // sequence has loaded the engine, in one sentence that says where the file
 // lies and why; a pick that cannot be saved speaks first while it lasts.
