@@ -128,6 +128,14 @@ class WindowsBoardTest(harness.E2ETestCase):
         for key in ("Home", "Down", "Down", "Return"):
             self.env.key_hold(key)
 
+    def play_and_stop(self, rec, win):
+        """Clicks 按钮1 and hears it on `rec`'s sink, then stops it."""
+        t = rec.now()
+        win.click(*BUTTON_1)
+        rec.wait_sound(after=t, timeout=20)
+        win.click(*STOP_BUTTON)
+        rec.wait_silence(after=rec.now())
+
     def close(self, prog, win):
         win.close()
         self.assertEqual(prog.wait_exit(), 0, prog.stderr())
@@ -184,11 +192,7 @@ class WindowsBoardTest(harness.E2ETestCase):
                                   capture_output=True, timeout=60)
             self.assertEqual(sent.returncode, 0, "the board did not answer the query with yes")
             self.assertTrue(prog.running())
-            t = rec.now()
-            win.click(*BUTTON_1)
-            rec.wait_sound(after=t, timeout=20)
-            win.click(*STOP_BUTTON)
-            rec.wait_silence(after=rec.now())
+            self.play_and_stop(rec, win)
             self.close(prog, win)
 
     def wait_notice(self, win):
@@ -221,11 +225,7 @@ class WindowsBoardTest(harness.E2ETestCase):
                         f.write(content)
                 prog, win = self.start(folder)
                 self.wait_notice(win)
-                t = rec.now()
-                win.click(*BUTTON_1)
-                rec.wait_sound(after=t, timeout=20)
-                win.click(*STOP_BUTTON)
-                rec.wait_silence(after=rec.now())
+                self.play_and_stop(rec, win)
                 self.close(prog, win)
                 if content is None:
                     self.assertEqual(os.listdir(beside), [], "the folder was changed")
@@ -246,11 +246,7 @@ class WindowsBoardTest(harness.E2ETestCase):
                                       extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml=;winmm=n,b"})
             win = prog.wait_window(title=TITLE, timeout=60)
             win.wait_viewable()
-            t = rec.now()
-            win.click(*BUTTON_1)
-            rec.wait_sound(after=t, timeout=20)
-            win.click(*STOP_BUTTON)
-            rec.wait_silence(after=rec.now())
+            self.play_and_stop(rec, win)
             self.close(prog, win)
         self.assertEqual([f for f in os.listdir(folder) if f.endswith(".ran")], [],
                          "a planted DLL ran inside the board")
