@@ -126,7 +126,7 @@ std::string engine_passed_over_line(const EnginePassedOver& passed, bool beside)
   } else {
 #ifdef _WIN32
     constexpr int kBadExeFormat = 193;  // ERROR_BAD_EXE_FORMAT: a build for another processor
-    if (passed.why.code == kBadExeFormat) line += "不是本程序能用的32位库";
+    if (passed.why.code == kBadExeFormat) line += "与本程序的位数不符";
     else line += "无法载入";
 #else
     line += "无法载入";

@@ -205,6 +205,11 @@ TEST(BoardEngine, AnEngineFilePassedOverIsToldWhereItLiesAndWhy) {
        "程序旁的bass.dll缺少输出命令“BASS_ChannelPlay”，没有使用它，已改用本程序自带的音效引擎"},
       {"in the per-user folder, not loadable", passed("/local/qinglan-soundboard/bass.dll", ""),
        "引擎文件夹中的bass.dll无法载入，没有使用它，已改用本程序自带的音效引擎"},
+#ifdef _WIN32
+      {"beside the program, built for the other processor",
+       EnginePassedOver{"/board/bass.dll", "", Status::failure("load", 193, "bad format"), "/x"},
+       "程序旁的bass.dll与本程序的位数不符，没有使用它，已改用本程序自带的音效引擎"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
