@@ -57,13 +57,10 @@ class Win32Toolkit final : public BoardToolkit {
     window_->show_notice(notice.line, notice.details);
   }
 
+  // Watched once the window is shown: nothing to tell before, and the hook
+  // costs the start nothing.
   void watch_keys_reach(std::function<void()> out_of_reach) override {
-    const bool watching = watch_foreground_elevation([this, tell = std::move(out_of_reach)] {
-      if (!tray_->balloon(kBalloonTitle, kKeysMissElevatedPrograms))
-        std::fputs("the tray's balloon could not say where the keys do not reach\n", stderr);
-      tell();
-    });
-    if (!watching) std::fputs("the window in front cannot be watched\n", stderr);
+    keys_out_of_reach_ = std::move(out_of_reach);
   }
 
   void apply_visual_style() override { window_->apply_visual_style(); }
@@ -79,12 +76,23 @@ class Win32Toolkit final : public BoardToolkit {
   }
   void* window_handle() override { return window_->hwnd(); }
 
-  void show_window() override { window_->show_centred(); }
+  void show_window() override {
+    window_->show_centred();
+    if (keys_out_of_reach_) watch_keys();
+  }
   void come_forward() override {
     const HWND hwnd = window_->hwnd();
     if (!IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
     SetForegroundWindow(hwnd);
+  }
+  void watch_keys() {
+    const bool watching = watch_foreground_elevation([this] {
+      if (!tray_->balloon(kBalloonTitle, kKeysMissElevatedPrograms))
+        std::fputs("the tray's balloon could not say where the keys do not reach\n", stderr);
+      keys_out_of_reach_();
+    });
+    if (!watching) std::fputs("the window in front cannot be watched\n", stderr);
   }
   void every_second(std::function<void()> tick) override {
     if (!timers_.start(1000, std::move(tick)))
@@ -100,6 +108,7 @@ class Win32Toolkit final : public BoardToolkit {
   std::unique_ptr<WindowHandOver> hand_over_;
   TrayIcon* tray_ = nullptr;
   Win32TimerStarter timers_;
+  std::function<void()> keys_out_of_reach_;
 };
 
 }  // namespace

@@ -159,6 +159,7 @@ class MainWindow {
   void size_client();
   // notice_line.cpp:
   void make_notice_line();
+  void make_notice_tip();
   // Places the notice line at the DPI and sets notice_height_.
   void lay_out_notice();
   // main_window.cpp:

@@ -24,6 +24,11 @@ void MainWindow::make_notice_line() {
                             WS_CHILD | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL | SS_NOTIFY, 0, 0, 0,
                             0, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (notice_ == nullptr) throw std::runtime_error("notice line");
+}
+
+// The tooltip is made with the first line shown: a board with nothing to
+// say makes no tooltip window at start-up.
+void MainWindow::make_notice_tip() {
   notice_tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
@@ -44,6 +49,7 @@ void MainWindow::show_notice(std::string_view line, std::string_view details) {
   notice_text_ = widen(line);
   notice_details_ = widen(details);
   SetWindowTextW(notice_, notice_text_.c_str());
+  if (notice_tip_ == nullptr && !notice_text_.empty()) make_notice_tip();
   if (notice_tip_ != nullptr) {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
