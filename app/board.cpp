@@ -1,8 +1,13 @@
 #include "app/board.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/fatal_error.h"
@@ -11,6 +16,7 @@
 #include "audio/library_engine.h"
 #include "hotkeys/bindings.h"
 #include "platform/utf8_path.h"
+#include "ui/shell/ui_hand_over.h"
 
 namespace sb {
 
@@ -24,6 +30,18 @@ Board::Board(BoardParts parts)
       playback_(*engine_),
       sound_server_(std::move(parts.sound_server)),
       virtual_mic_(sound_server_ ? std::make_unique<VirtualMic>(*sound_server_) : nullptr),
+      mic_keeper_(virtual_mic_ ? std::make_unique<MicKeeper>(
+                                     *virtual_mic_,
+                                     [this](int attempts) {
+                                       return engine_misses_mic_output(*engine_, attempts);
+                                     },
+                                     [this](const MicReport& report) {
+                                       // ui_ was set before the worker started.
+                                       ui_->run([this, report] {
+                                         if (selector_) selector_->virtual_mic_changed(report);
+                                       });
+                                     })
+                               : nullptr),
       hotkeys_(std::move(parts.hotkeys)),
       handlers_(make_handlers()) {}
 
@@ -42,13 +60,33 @@ FormHandlers Board::make_handlers() {
 
 void Board::attach_shell(WindowVisibility& window, UiHandOver& ui,
                          std::function<bool()> can_call_back) {
+  // The close leaves the virtual microphone in place: a program recording
+  // it keeps the host's voice, and the next start takes it over.
   shell_.emplace(
-      window, ui,
-      [this] {
-        engine_->Free();  // the result does not matter
-        if (virtual_mic_) virtual_mic_->close();
-      },
-      std::move(can_call_back));
+      window, ui, [this] { release_engine(); }, std::move(can_call_back));
+  ui_ = &ui;
+  if (mic_keeper_) mic_keeper_->start();
+}
+
+void Board::release_engine() {
+  // Free waits for SDL's audio thread, which can hang in a sound server that
+  // stopped answering: the close goes on after a deadline, and the process
+  // ends (end()) with the release still waiting on its own thread.
+  constexpr auto kReleaseDeadline = std::chrono::milliseconds(800);
+  auto released = std::make_shared<std::promise<void>>();
+  std::future<void> done = released->get_future();
+  try {
+    std::thread([this, released] {
+      engine_->Free();  // the result does not matter
+      released->set_value();
+    }).detach();
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "release the engine on a thread of its own: %s\n", e.what());
+    engine_->Free();
+    return;
+  }
+  if (done.wait_for(kReleaseDeadline) != std::future_status::ready)
+    std::fprintf(stderr, "the engine did not release its device in time; ending all the same\n");
 }
 
 void Board::toggle_main_window() {
@@ -75,12 +113,14 @@ void Board::register_hotkeys() {
 }
 
 VirtualMicHookup Board::virtual_mic_hookup() {
-  return {virtual_mic_.get(), [this](const Notice& said) {
-            if (!said.line.empty())
-              std::fprintf(stderr, "%s (%s)\n", said.line.c_str(), said.details.c_str());
-            device_notice_ = said;
-            show_notice();
-          }};
+  return {mic_keeper_.get(), [this](const Notice& said) { tell(device_notice_, said); }};
+}
+
+void Board::tell(Notice& source, const Notice& said) {
+  if (!said.line.empty())
+    std::fprintf(stderr, "%s (%s)\n", said.line.c_str(), said.details.c_str());
+  source = said;
+  show_notice();
 }
 
 Status Board::switch_output_device(std::optional<int> picked) {
@@ -110,8 +150,14 @@ void Board::tell_keys_out_of_reach() {
   show_notice();
 }
 
-void Board::watch_virtual_mic() {
-  if (selector_) selector_->watch_virtual_mic();
+void Board::follow_outputs(UiHandOver& ui) {
+  if (!selector_ || output_watch_) return;
+  output_watch_.emplace(
+      [this] { return selector_->take_listing(); },
+      [this, &ui](OutputListing listing) {
+        ui.run([this, listing = std::move(listing)] { selector_->follow_listing(listing); });
+      },
+      std::chrono::seconds(1));
 }
 
 void Board::show_notices_with(std::function<void(const Notice&)> show) {
@@ -150,6 +196,7 @@ void Board::show_notice() {
   if (!show_notice_) return;
   if (!pick_notice_.line.empty()) show_notice_(pick_notice_);
   else if (!engine_notice_.line.empty()) show_notice_(engine_notice_);
+  else if (!output_notice_.line.empty()) show_notice_(output_notice_);
   else if (!device_notice_.line.empty()) show_notice_(device_notice_);
   else if (!elevated_notice_.line.empty()) show_notice_(elevated_notice_);
   else show_notice_(hotkey_notice_);
@@ -157,6 +204,11 @@ void Board::show_notice() {
 
 void Board::end() {
   if (hotkeys_) hotkeys_->registry().clear();
+  // A pass of the worker that is making the microphone is let finish: the
+  // set it leaves behind is whole.
+  constexpr auto kSettle = std::chrono::milliseconds(300);
+  if (mic_keeper_ && !mic_keeper_->settle(kSettle))
+    std::fprintf(stderr, "the virtual microphone's worker is still waiting for the sound server\n");
   std::fflush(nullptr);
   std::_Exit(0);
 }

@@ -8,6 +8,10 @@
 // its Board once (make_board) and never destroys it, and the process ends
 // through end() with _Exit: no destructor runs under a live worker.
 //
+// The virtual microphone's keeper runs on a worker of its own (it waits for
+// the sound server so that the UI thread never does) and hands its news to
+// the UI thread through the shell's hand-over.
+//
 // Thread rules: every member runs on the UI thread, except play_clip,
 // stop_playback and apply_volume (any thread: they run as units under
 // Playback's mutex) and toggle_main_window (any thread: handed over whole).
@@ -25,6 +29,7 @@
 #include "audio/library_engine.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
+#include "audio/virtual_mic/mic_keeper.h"
 #include "audio/virtual_mic/sound_server.h"
 #include "audio/virtual_mic/virtual_mic.h"
 #include "hotkeys/system_hotkeys.h"
@@ -81,6 +86,8 @@ class Board {
   void apply_volume(int slider_position) { playback_.apply_volume(slider_position); }
 
   // The window's show-and-hide, once attach_shell has run (nothing before).
+  // It also starts the virtual microphone's worker, whose news `ui` hands
+  // over.
   void attach_shell(WindowVisibility& window, UiHandOver& ui, std::function<bool()> can_call_back);
   void toggle_main_window();
   void handle_tray_event(int kind);
@@ -101,20 +108,22 @@ class Board {
   // Nothing on a saved pick (and the notice line forgets an earlier one);
   // else the reason to stderr and kPickNotSaved to the notice line.
   void tell_pick(const Status& saved);
-  // Whether the device list offers the virtual microphone's entry.
-  bool has_virtual_mic() const { return virtual_mic_ != nullptr; }
+  // From now on the device list follows the outputs that come and go: a
+  // thread of the Board's takes the engine's listing about once a second
+  // and hands what changed to the UI thread through `ui`. Once, after the
+  // creation sequence.
+  void follow_outputs(UiHandOver& ui);
   // The keys were found not to reach a program run as administrator in
   // front: kKeysMissElevatedPrograms to the notice line, for the session.
   void tell_keys_out_of_reach();
-  // Checks the live virtual microphone (a timer calls it about once a second).
-  void watch_virtual_mic();
 
   // Where the notice line shows what there is to say, first to speak
   // first: a device pick that could not be saved (until a pick is saved
-  // again), an engine file that was not used, why the virtual microphone is
-  // not live, keys that do not reach a program run as administrator, else
-  // where the hotkeys work. Empty, or a window with no notice line: the reasons go
-  // to stderr only.
+  // again), an engine file that was not used, the picked output that is
+  // gone (until it is back), why the virtual microphone is not live, keys
+  // that do not reach a program run as administrator, else where the
+  // hotkeys work. Empty, or a window with no notice line: the reasons go to
+  // stderr only.
   void show_notices_with(std::function<void(const Notice&)> show);
 
   // Whether F10 can bring back a hidden window: it is seen whatever
@@ -122,17 +131,24 @@ class Board {
   bool f10_reaches_a_hidden_window() const { return f10_everywhere_.load(); }
 
   // After the event loop: the exit clean-up (the hotkey entries released; the
-  // table stays, as the never-stopped timer refers to it), then the end with
-  // status 0 without destructors (see the detached-thread rule above).
+  // table stays, as the never-stopped timer refers to it; a pass of the
+  // virtual microphone's worker is let finish, briefly), then the end with
+  // status 0 without destructors (see the detached-thread rule above). The
+  // virtual microphone stays, carrying the host's voice.
   [[noreturn]] void end();
 
   // What the buttons and keys play through.
   const Playback& playback() const { return playback_; }
+  // Where 配置.ini is (the phone remote keeps its [远程] section there).
+  const ProgramFolders& folders() const { return folders_; }
 
  private:
   FormHandlers make_handlers();
   VirtualMicHookup virtual_mic_hookup();
   void show_notice();
+  // `said` becomes what `source` says (to stderr too), and the line shows.
+  void tell(Notice& source, const Notice& said);
+  void release_engine();
   // After the first engine call: tells why the engine file was passed over.
   void tell_engine();
 
@@ -145,13 +161,17 @@ class Board {
   Playback playback_;
   const std::unique_ptr<SoundServer> sound_server_;
   const std::unique_ptr<VirtualMic> virtual_mic_;
+  const std::unique_ptr<MicKeeper> mic_keeper_;
+  UiHandOver* ui_ = nullptr;  // set by attach_shell, before the keeper's worker starts
   const std::unique_ptr<SystemHotkeys> hotkeys_;
   const FormHandlers handlers_;
   std::optional<OutputDeviceSelector> selector_;  // made by the creation sequence
+  std::optional<OutputWatch> output_watch_;       // after selector_: stops before it goes
   std::optional<Shell> shell_;                    // made by attach_shell
   std::atomic<bool> f10_everywhere_{false};
   std::function<void(const Notice&)> show_notice_;
-  Notice pick_notice_, engine_notice_, device_notice_, elevated_notice_, hotkey_notice_;
+  Notice pick_notice_, engine_notice_, output_notice_, device_notice_, elevated_notice_,
+      hotkey_notice_;
 };
 
 // The program's Board over `platform` (Platform::system()): works in the

@@ -19,7 +19,8 @@ void Board::creation_sequence(CreationSteps& steps) {
   steps.init_decorations();
   steps.set_tray_icon();
   selector_.emplace(*engine_, platform_, steps.device_list(), folders_.settings_file,
-                    steps.window_handle(), virtual_mic_hookup());
+                    steps.window_handle(), virtual_mic_hookup(),
+                    [this](const Notice& said) { tell(output_notice_, said); });
   selector_->fill_device_list(*record);  // the first engine call: the library is loaded
   tell_engine();
   selector_->open_output_device();

@@ -70,11 +70,10 @@ void run_board(BoardToolkit& toolkit) {
     WindowSteps steps(toolkit, board, decorations);
     board.creation_sequence(steps);
   }
+  toolkit.attach_remote(board);
   toolkit.show_window();
   shown = true;
-  // A live virtual microphone loses its source when the microphone is
-  // unplugged: look once a second (nothing to do while it is not chosen).
-  if (board.has_virtual_mic()) toolkit.every_second([&board] { board.watch_virtual_mic(); });
+  board.follow_outputs(toolkit.hand_over());
 
   toolkit.run_event_loop();
   board.end();

@@ -9,7 +9,8 @@
 //   6 the hand-over to the UI thread and the window's visibility (the
 //     toolkit's), 7 the tray icon, 8 the shell, the toolkit's other ways
 //     to end, the notice line and the seat's knocks;
-//   9 the creation sequence; 10 the window shown (after the sequence, so a
+//   9 the creation sequence, then the phone remote (on when saved so);
+//   10 the window shown (after the sequence, so a
 //     fatal box of the sequence has no board window behind it to click);
 //   11 the event loop; 12 the end (Board::end).
 //
@@ -67,6 +68,11 @@ class BoardToolkit {
   // the host in the tray's balloon itself. A toolkit that cannot tell leaves
   // it out.
   virtual void watch_keys_reach(std::function<void()> /*out_of_reach*/) {}
+  // The phone remote over `board`, after the creation sequence (the slider
+  // is where it starts): the window's menu and dialog, and the server when
+  // 配置.ini says it is on. A toolkit without one leaves it out (the Win32
+  // window has no menu yet).
+  virtual void attach_remote(Board&) {}
 
   // The creation sequence's window steps.
   virtual void apply_visual_style() = 0;

@@ -42,10 +42,10 @@ def cpu_seconds(pid):
 
 
 class Probe:
-    def __init__(self, env, library):
+    def __init__(self, env, library, clip=CLIP):
         exe = os.path.join(harness.bin_dir(), "engine_play_probe")
         self.proc = subprocess.Popen(
-            ["setpriv", "--pdeathsig", "KILL", "--", exe, library, CLIP], env=env.env,
+            ["setpriv", "--pdeathsig", "KILL", "--", exe, library, clip], env=env.env,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         if self.proc.stdout.readline().strip() != "ready":
             raise harness.HarnessError("engine_play_probe did not start with " + library)

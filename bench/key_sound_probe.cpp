@@ -7,6 +7,11 @@
 //   key_sound_probe --source SINK.monitor --key F9 [--stop-key F4]
 //                   [--presses 9] [--threshold-db -50] [--timeout 3]
 //
+// With --key outside, something else starts the sound (a phone's tap, say):
+// at each press the probe prints "go N" and then "onset N: T", T being the
+// onset's CLOCK_MONOTONIC time in seconds, for the caller to subtract its
+// own trigger's time from.
+//
 // Between presses it waits for the monitor to be quiet for 300 ms (after
 // tapping the stop key, when one is given). Prints one line per press
 // ("press N: D ms") and then "median: D ms"; exits 1 when a press is not
@@ -135,6 +140,8 @@ class Keyboard {
 
 bool loud(float s, float threshold) { return std::fabs(s) > threshold; }
 
+double last_onset = -1;  // CLOCK_MONOTONIC s of the last press's onset
+
 // Reads until the monitor has been quiet for kQuiet s without a break.
 void wait_quiet(Monitor& mon, float threshold, double timeout) {
   const double deadline = now() + timeout;
@@ -151,13 +158,13 @@ void wait_quiet(Monitor& mon, float threshold, double timeout) {
 // (negative when nothing sounded within the timeout).
 double press_once(Monitor& mon, Keyboard& kb, unsigned key, float threshold, double timeout) {
   const double pressed = now();
-  kb.send(key, true);
+  if (key != 0) kb.send(key, true);
   bool released = false;
   double onset = -1;
   while (onset < 0 && now() - pressed < timeout) {
     const auto& b = mon.read();
     if (!released && now() - pressed >= kHold) {
-      kb.send(key, false);
+      if (key != 0) kb.send(key, false);
       released = true;
     }
     for (std::size_t i = 0; i < b.size(); ++i) {
@@ -167,7 +174,8 @@ double press_once(Monitor& mon, Keyboard& kb, unsigned key, float threshold, dou
       }
     }
   }
-  if (!released) kb.send(key, false);
+  if (!released && key != 0) kb.send(key, false);
+  last_onset = onset;
   return onset < 0 ? -1 : onset - pressed;
 }
 
@@ -184,7 +192,8 @@ int main(int argc, char** argv) {
   const Options o = parse(argc, argv);
   const float threshold = float(std::pow(10.0, o.threshold_db / 20));
   Keyboard kb;
-  const unsigned key = kb.code(o.key);
+  const bool outside = o.key == "outside";
+  const unsigned key = outside ? 0 : kb.code(o.key);
   const unsigned stop = o.stop_key.empty() ? 0 : kb.code(o.stop_key);
   Monitor mon(o.source);
   std::vector<double> delays;
@@ -194,11 +203,16 @@ int main(int argc, char** argv) {
     const double wait = 0.05 + 0.0137 * ((n * 7) % 11);
     const double t = now();
     while (now() - t < wait) mon.read();
+    if (outside) {
+      std::printf("go %d\n", n);
+      std::fflush(stdout);
+    }
     const double d = press_once(mon, kb, key, threshold, o.timeout);
     if (d < 0) {
       std::printf("press %d: nothing heard within %.1f s\n", n, o.timeout);
       return 1;
     }
+    if (outside) std::printf("onset %d: %.6f\n", n, last_onset);
     std::printf("press %d: %.1f ms\n", n, d * 1000);
     std::fflush(stdout);
     delays.push_back(d);

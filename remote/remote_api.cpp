@@ -226,7 +226,7 @@ RemoteResponse RemoteApi::route(const RemoteRequest& request) {
     if (request.method == "PUT") {
       std::optional<long> slider = json_integer_member(request.body, "slider");
       if (!slider || *slider < kRemoteSliderMin || *slider > kRemoteSliderMax) {
-        return answer(400, "音量请给 {\"slider\": 0..100}");
+        return answer(400, "音量请给 {\"slider\": 1..50}");
       }
       board_.set_slider_position(static_cast<int>(*slider));
     }

@@ -9,7 +9,7 @@
 //   POST /api/play/N       plays 按钮N as a click does            204; 404 no such button
 //   POST /api/stop         as a click on 超级按钮1                  204
 //   GET  /api/volume       {"slider":50,"volume":1}  (volume = slider / 50, the board's unit)
-//   PUT  /api/volume       body {"slider":0..100}                  200 and the new state
+//   PUT  /api/volume       body {"slider":1..50}                   200 and the new state
 //   GET  /api/events       text/event-stream: "event: state" with the volume state at once
 //                          and after every change; "event: unpaired" when the secret was
 //                          replaced, "event: closing" when the remote is turned off; a

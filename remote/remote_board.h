@@ -24,8 +24,8 @@
 namespace sb {
 
 // 滑块条1's range; the board's volume is position / 50 (volume_of_slider).
-inline constexpr int kRemoteSliderMin = 0;
-inline constexpr int kRemoteSliderMax = 100;
+inline constexpr int kRemoteSliderMin = 1;
+inline constexpr int kRemoteSliderMax = 50;
 inline constexpr double kRemoteSliderPerVolume = 50.0;
 
 struct RemoteButton {

@@ -12,7 +12,10 @@
 # when it is missing.
 set -euo pipefail
 
-# Each package with what uses it.
+# Each package with what uses it. For "all", the e2e tests' browser driver
+# (tests/e2e/package.json and its lock) is then installed by npm into
+# tests/e2e/node_modules when it is not there yet: playwright-core only, which
+# drives the Debian chromium and downloads no browser of its own.
 BOARD=(
   build-essential      # C and C++ compilers, make
   cmake ninja-build    # the build
@@ -66,9 +69,23 @@ TESTS=(
   mingw-w64            # the Windows build: MinGW-w64 cross compilers (posix threads)
   wine wine64          # runs the Windows build's tests and benchmark
   googletest           # windows-deps.sh: GoogleTest's sources, built for Windows
+  chromium             # e2e remote: the phone page in a real browser (driven by playwright-core)
+  zbar-tools           # e2e remote: zbarimg reads the dialog's QR code off a screenshot
+  nodejs               # e2e remote: node and npm, which installs playwright-core into tests/e2e
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
+
+# The e2e browser driver, once the packages (npm among them) are there.
+E2E_NODE_DIR=${SB_E2E_NODE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/e2e}
+node_packages() {
+  [ "${1:-all}" = all ] || return 0
+  [ -f "$E2E_NODE_DIR/node_modules/playwright-core/package.json" ] && return 0
+  local rc=0
+  npm ci --prefix "$E2E_NODE_DIR" --no-audit --no-fund --silent || rc=$?
+  [ "$rc" -eq 0 ] || fail "npm ci in $E2E_NODE_DIR failed (exit $rc): see npm's messages above"
+  echo "install-deps: installed playwright-core into $E2E_NODE_DIR/node_modules"
+}
 
 # runs_i386: can this kernel start a 32-bit x86 program? Some run 64-bit code
 # only (IA-32 emulation off): there wine32 cannot start, and once installed
@@ -124,6 +141,7 @@ for p in "${PACKAGES[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#PACKAGES[@]} packages present"
+  node_packages "${1:-all}"
   exit 0
 fi
 
@@ -155,3 +173,4 @@ done
 "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || rc=$?
 [ "$rc" -eq 0 ] || fail "apt-get install failed (exit $rc): see apt's messages above"
 echo "install-deps: installed ${missing[*]}"
+node_packages "${1:-all}"

@@ -41,6 +41,9 @@ struct FormHandlers {
   std::function<void()> slideshow_tick;
   // The user asked to close the window. The window closes after it returns.
   std::function<void()> close_query;
+  // The user chose "手机遥控…" in the menu a right-click on a free spot of
+  // the window opens. Empty: no such menu (a right-click does nothing).
+  std::function<void()> open_remote;
 };
 
 // What a click on `row` runs with `handlers`, for the rows a click plays,

@@ -13,10 +13,14 @@
 #include "app/fatal_error.h"
 #include "app/qt/fatal_box_qt.h"
 #include "app/qt/process_endings.h"
+#include "app/remote_board_adapter.h"
+#include "app/remote_control.h"
 #include "app/run_board.h"
 #include "assets/embedded_blobs.h"
+#include "remote/local_addresses.h"
 #include "ui/decorations/decorations.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/remote_dialog.h"
 #include "ui/qt/shell/qt_ui_hand_over.h"
 #include "ui/qt/shell/tray_icon.h"
 #include "ui/qt/shell/widget_visibility.h"
@@ -81,6 +85,13 @@ class QtToolkit final : public BoardToolkit {
   FatalBox& fatal_box() override { return fatal_box_; }
 
   void load_window(FormHandlers handlers, Decorations& decorations) override {
+    // The phone remote hears of every move of the window's slider, and the
+    // window's menu opens its dialog (both once attach_remote has run).
+    handlers.volume_changed = [this, apply = std::move(handlers.volume_changed)](int position) {
+      if (apply) apply(position);
+      if (remote_board_) remote_board_->slider_moved(position);
+    };
+    handlers.open_remote = [this] { open_remote_dialog(); };
     window_ = new MainWindow(std::move(handlers));
     decorations.attach(*window_);
     auto* list = window_->control<DeviceList>("组合框1");
@@ -118,6 +129,19 @@ class QtToolkit final : public BoardToolkit {
 
   void show_notice(const Notice& notice) override {
     notice_->show(QString::fromStdString(notice.line), QString::fromStdString(notice.details));
+  }
+
+  void attach_remote(Board& board) override {
+    remote_board_ = new RemoteBoardAdapter(board.handlers(), *hand_over_,
+                                           [this](int position) { set_slider_position(position); });
+    if (auto* slider = window_->control<VolumeSlider>("滑块条1"))
+      remote_board_->slider_moved(slider->position());
+    Platform& platform = Platform::system();
+    remote_ = new RemoteControl(
+        {platform, board.folders().settings_file, remote_secret_file(platform),
+         SecretStore::system(), RandomSource::system(), [] { return interface_addresses(); }},
+        *remote_board_);
+    remote_->start_as_saved();
   }
 
   void apply_visual_style() override { window_->apply_visual_style(); }
@@ -164,6 +188,17 @@ class QtToolkit final : public BoardToolkit {
   std::unique_ptr<WindowNotice> notice_;
   std::unique_ptr<QtUiHandOver> hand_over_;
   TrayIcon* tray_ = nullptr;
+  // The phone remote: made by attach_remote and never destroyed, like the
+  // Board (the server's workers may hold the adapter until the process ends).
+  RemoteBoardAdapter* remote_board_ = nullptr;
+  RemoteControl* remote_ = nullptr;
+  RemoteDialog* remote_dialog_ = nullptr;
+
+  void open_remote_dialog() {
+    if (remote_ == nullptr) return;
+    if (remote_dialog_ == nullptr) remote_dialog_ = new RemoteDialog(remote_->actions(), window_);
+    else remote_dialog_->open_again();
+  }
 };
 
 }  // namespace

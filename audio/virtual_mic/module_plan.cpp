@@ -52,17 +52,23 @@ std::vector<LoadedModule> ours_last_made_first(const std::vector<LoadedModule>& 
 std::vector<ModuleSpec> wanted_modules(std::string_view default_sink,
                                        std::string_view default_source) {
   const std::string mix(kMixSink), effects(kEffectsSink);
-  return {
+  std::vector<ModuleSpec> wanted = {
       {"module-null-sink", "sink_name=" + mix + " sink_properties=" +
                                properties("device.description", kMixDescription, "mix")},
       {"module-remap-sink", "sink_name=" + effects + " master=" + mix + " sink_properties=" +
                                 properties("device.description", kEffectsDescription, "effects")},
-      {"module-loopback", loopback(effects + ".monitor", default_sink, "青岚音效-监听", "listen")},
-      {"module-loopback", loopback(default_source, mix, "青岚音效-麦克风输入", "voice")},
+  };
+  if (!default_sink.empty())
+    wanted.push_back({"module-loopback",
+                      loopback(effects + ".monitor", default_sink, "青岚音效-监听", "listen")});
+  if (!default_source.empty())
+    wanted.push_back(
+        {"module-loopback", loopback(default_source, mix, "青岚音效-麦克风输入", "voice")});
+  wanted.push_back(
       {"module-remap-source", "source_name=" + std::string(kMicSource) + " master=" + mix +
                                   ".monitor source_properties=" +
-                                  properties("device.description", kMicDescription, "mic")},
-  };
+                                  properties("device.description", kMicDescription, "mic")});
+  return wanted;
 }
 
 std::string role_of(const LoadedModule& module) {
@@ -78,20 +84,92 @@ std::string role_of(const LoadedModule& module) {
 
 bool is_our_device(std::string_view name) { return name.starts_with("qinglan_vmic"); }
 
+bool is_our_output(std::string_view listed) {
+  // Also the names of an earlier board's sinks, which the next start makes anew.
+  return listed.starts_with("青岚音效-效果") || listed.starts_with(kMixDescription) ||
+         listed.starts_with("青岚音效麦克风-混音");
+}
+
+namespace {
+
+// The value of `key=` in a module argument ("source=X sink=Y ..."): up to
+// the next blank; empty when the key is not there.
+std::string value_of(const std::string& argument, std::string_view key) {
+  const std::string wanted = std::string(key) + "=";
+  for (std::size_t at = 0; at < argument.size();) {
+    if (argument.compare(at, wanted.size(), wanted) == 0) {
+      const std::size_t from = at + wanted.size();
+      return argument.substr(from, argument.find(' ', from) - from);
+    }
+    at = argument.find(' ', at);
+    if (at == std::string::npos) break;
+    ++at;
+  }
+  return {};
+}
+
+}  // namespace
+
+Ends ends_of(const std::vector<LoadedModule>& loaded) {
+  Ends ends;
+  for (const LoadedModule& m : loaded) {
+    const std::string role = role_of(m);
+    if (role == "listen" && ends.sink.empty()) ends.sink = value_of(m.argument, "sink");
+    if (role == "voice" && ends.source.empty()) ends.source = value_of(m.argument, "source");
+  }
+  return ends;
+}
+
+Ends choose_ends(const Ends& loaded, const Ends& last, const Ends& defaults,
+                 const std::vector<std::string>& sinks, const std::vector<SourceEntry>& sources) {
+  const auto sink_usable = [&](const std::string& name) {
+    return !name.empty() && !is_our_device(name) &&
+           std::find(sinks.begin(), sinks.end(), name) != sinks.end();
+  };
+  const auto source_usable = [&](const std::string& name) {
+    return !name.empty() && !is_our_device(name) &&
+           std::any_of(sources.begin(), sources.end(),
+                       [&](const SourceEntry& s) { return s.name == name && !s.is_monitor; });
+  };
+  Ends chosen;
+  for (const Ends* candidate : {&loaded, &last, &defaults}) {
+    if (chosen.sink.empty() && sink_usable(candidate->sink)) chosen.sink = candidate->sink;
+    if (chosen.source.empty() && source_usable(candidate->source))
+      chosen.source = candidate->source;
+  }
+  return chosen;
+}
+
 Plan plan_open(const std::vector<LoadedModule>& loaded, const std::vector<ModuleSpec>& wanted) {
   std::vector<LoadedModule> ours = ours_last_made_first(loaded);
-  // Exactly the wanted set: every wanted module once, nothing else of ours.
-  bool complete = ours.size() == wanted.size();
-  for (const ModuleSpec& spec : wanted) {
-    const auto same = [&](const LoadedModule& m) {
-      return m.name == spec.name && m.argument == spec.argument;
-    };
-    complete = complete && std::count_if(ours.begin(), ours.end(), same) == 1;
+  std::vector<std::uint32_t> kept;
+  std::vector<std::string> kept_roles;
+  std::vector<bool> present(wanted.size(), false);
+  const auto has = [&](std::string_view role) {
+    return std::find(kept_roles.begin(), kept_roles.end(), role) != kept_roles.end();
+  };
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const ModuleSpec& spec = wanted[i];
+    const std::string role = role_of({0, spec.name, spec.argument});
+    const bool hangs = role == "mix" || (has("mix") && (role != "listen" || has("effects")));
+    if (!hangs) continue;
+    const LoadedModule* earliest = nullptr;
+    for (const LoadedModule& m : ours) {
+      if (m.name == spec.name && m.argument == spec.argument &&
+          std::find(kept.begin(), kept.end(), m.index) == kept.end() &&
+          (earliest == nullptr || m.index < earliest->index))
+        earliest = &m;
+    }
+    if (earliest == nullptr) continue;
+    kept.push_back(earliest->index);
+    kept_roles.push_back(role);
+    present[i] = true;
   }
-  if (complete) return {};
   Plan plan;
-  for (const LoadedModule& m : ours) plan.unload.push_back(m.index);
-  plan.load = wanted;
+  for (const LoadedModule& m : ours)
+    if (std::find(kept.begin(), kept.end(), m.index) == kept.end()) plan.unload.push_back(m.index);
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if (!present[i]) plan.load.push_back(wanted[i]);
   return plan;
 }
 

@@ -15,6 +15,10 @@
 // The loopbacks name both ends and may not move: when the host's microphone
 // or output goes away their module ends, which the board notices, instead of
 // the server moving them onto another device (one of ours would loop).
+//
+// The set outlives the board that made it (a capture of the microphone in a
+// streaming program must not end with the board): the next board takes a
+// whole set over as it is, and makes anything less than a whole set anew.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +33,13 @@ namespace sb::virtual_mic {
 inline constexpr const char* kMixSink = "qinglan_vmic_mix";
 inline constexpr const char* kEffectsSink = "qinglan_vmic_effects";
 inline constexpr const char* kMicSource = "qinglan_vmic";
-// What other programs show for the microphone, and the output the engine
-// opens (its name in the engine's device list).
+// What other programs show for the microphone, and for the two sinks, which
+// streaming programs list among the outputs to capture: their names say
+// they are not for picking. The effects sink's is also the name the engine
+// lists it by (SDL lists a sink by its description).
 inline constexpr const char* kMicDescription = "青岚音效麦克风";
-inline constexpr const char* kEffectsDescription = "青岚音效-效果";
-inline constexpr const char* kMixDescription = "青岚音效麦克风-混音";
+inline constexpr const char* kEffectsDescription = "青岚音效-效果（内部，勿选）";
+inline constexpr const char* kMixDescription = "青岚音效（内部，勿选）";
 // The loopbacks' target latency: low enough for a voice, high enough for the
 // server to keep it steady on a loaded machine.
 inline constexpr int kLoopbackLatencyMs = 20;
@@ -44,7 +50,9 @@ struct ModuleSpec {
   bool operator==(const ModuleSpec&) const = default;
 };
 
-// The five modules in load order, each needing the ones before it.
+// The modules in load order, each needing the ones before it: all five, or
+// without the listen loopback when `default_sink` is empty and without the
+// voice loopback when `default_source` is.
 std::vector<ModuleSpec> wanted_modules(std::string_view default_sink,
                                        std::string_view default_source);
 
@@ -53,6 +61,29 @@ std::vector<ModuleSpec> wanted_modules(std::string_view default_sink,
 std::string role_of(const LoadedModule& module);
 // Whether a device name is one of ours (a default that is ours would loop).
 bool is_our_device(std::string_view name);
+// Whether a name the engine lists is one of our sinks (never offered as an
+// output of its own).
+bool is_our_output(std::string_view listed);
+
+// The host's devices a set connects: the sink the host hears the effects on
+// and the microphone the voice comes from.
+struct Ends {
+  std::string sink;
+  std::string source;
+  bool operator==(const Ends&) const = default;
+};
+
+// What a loaded set of ours connects: its listen loopback's sink and its
+// voice loopback's source; empty where there is no such module.
+Ends ends_of(const std::vector<LoadedModule>& loaded);
+
+// The ends to make the set with, each the first usable of: what the loaded
+// set connects (so that a set is taken over as it is), what the board used
+// last (a microphone that comes back is taken again), the server's default.
+// Usable: listed by the server and not ours; a source also not a monitor.
+// Empty where none is usable.
+Ends choose_ends(const Ends& loaded, const Ends& last, const Ends& defaults,
+                 const std::vector<std::string>& sinks, const std::vector<SourceEntry>& sources);
 
 struct Plan {
   std::vector<std::uint32_t> unload;  // in this order
@@ -60,10 +91,14 @@ struct Plan {
   bool operator==(const Plan&) const = default;
 };
 
-// To make the microphone: nothing when exactly the wanted set is loaded
-// (each module once, with the wanted argument); otherwise every module of
-// ours goes, last-made first, and the whole set is made anew. Modules not
-// ours are never in the plan.
+// To make the microphone whole: a loaded module of ours that is exactly a
+// wanted one (the earliest made, when there are more) stays, as long as
+// what it hangs on stays (the mix, and the effects for the listen
+// loopback); every other module of ours goes, last-made first; the wanted
+// ones missing then are made, in load order. So a whole set costs nothing,
+// and a set that lost its microphone's loopback gets only that one again:
+// programs recording the microphone keep their stream. Modules not ours are
+// never in the plan.
 Plan plan_open(const std::vector<LoadedModule>& loaded, const std::vector<ModuleSpec>& wanted);
 // To take the microphone down: every module of ours, last-made first.
 Plan plan_close(const std::vector<LoadedModule>& loaded);

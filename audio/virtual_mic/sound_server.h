@@ -8,10 +8,13 @@
 // backend per platform (linux/sound_server_pulse.cpp on Linux; none on
 // Windows), a fake in tests/support.
 //
-// Thread rules: one thread at a time (the board calls it from the UI thread).
+// Thread rules: the calls come from one thread at a time, and never from the
+// UI thread: they wait for the server (the board makes them on MicKeeper's
+// worker). The watch's callback runs on the backend's own thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,11 @@
 #include "platform/status.h"
 
 namespace sb {
+
+// The Status code of a call the server did not answer in time: it may only
+// be paused (a stopped process, a busy machine), unlike a connection that
+// failed. (ETIMEDOUT's number on Linux.)
+inline constexpr int kServerDidNotAnswer = 110;
 
 struct LoadedModule {
   std::uint32_t index = 0;
@@ -53,6 +61,12 @@ class SoundServer {
   // A success too when no module of that index is loaded (it may end by
   // itself, as a loopback does when its sink goes).
   virtual Status unload_module(std::uint32_t index) = 0;
+  // From now on `changed` runs whenever the server's modules, sinks, sources
+  // or defaults change, and when the connection is lost or made again. Once,
+  // before the first call. It
+  // runs on the backend's own thread and must only note and wake: no call
+  // of this interface from inside it.
+  virtual void watch(std::function<void()> changed) = 0;
 };
 
 // This platform's sound server, or nullptr where the board makes no virtual

@@ -70,24 +70,49 @@ bool Engine::refresh_outputs() {
   return true;
 }
 
+std::size_t Engine::opened_place() {
+  if (!opened_ || opened_->kind != OutputChoice::Kind::named) return kNowhere;
+  // Names are interned: a listed name is the very pointer.
+  const char* name = intern(opened_->name);
+  int seen = 0;
+  for (std::size_t i = 0; i < outputs_->size(); ++i) {
+    if ((*outputs_)[i] == name && seen++ == opened_->occurrence) return i;
+  }
+  return outputs_->size();
+}
+
 int32_t Engine::device_info(uint32_t device, DeviceInfo* info) {
   if (info == nullptr) return 0;
   std::lock_guard lock(device_mutex_);
   const char* name = nullptr;
   uint32_t flags = SB_ENGINE_DEVICE_ENABLED;
+  const auto opened = [this](OutputChoice::Kind kind) {
+    return opened_ && opened_->kind == kind ? SB_ENGINE_DEVICE_INIT : 0u;
+  };
   if (device == 0) {
     name = kNullName;
+    flags |= opened(OutputChoice::Kind::null);
   } else if (device == 1) {
     // The caller lists devices from 1 upwards: take a fresh listing here and
     // answer 2.. from it, so one pass sees one consistent numbering.
     if (!refresh_outputs()) return 0;
     name = kDefaultName;
-    flags |= SB_ENGINE_DEVICE_IS_DEFAULT;
+    flags |= SB_ENGINE_DEVICE_IS_DEFAULT | opened(OutputChoice::Kind::system_default);
   } else {
     if (!outputs_ && !refresh_outputs()) return 0;
     const std::size_t index = device - 2;
-    if (index >= outputs_->size()) return 0;
-    name = (*outputs_)[index];
+    const std::size_t place = opened_place();
+    if (index < outputs_->size()) {
+      name = (*outputs_)[index];
+      if (index == place) flags |= SB_ENGINE_DEVICE_INIT;
+    } else if (index == outputs_->size() && place == index) {
+      // The open named output is not listed: it is gone for now, and the
+      // default output plays in its stead.
+      name = intern(opened_->name);
+      flags = SB_ENGINE_DEVICE_INIT;
+    } else {
+      return 0;
+    }
   }
   info->name = name;
   info->driver = kDriverName;
@@ -117,6 +142,7 @@ int32_t Engine::init(int32_t device, uint32_t freq) {
   }
   std::unique_ptr<Output> output = backend_.open(choice, static_cast<int>(freq), *this);
   if (!output) return 0;
+  opened_ = choice;
   std::lock_guard table(table_mutex_);
   output_ = std::move(output);
   open_ = true;
@@ -133,6 +159,7 @@ int32_t Engine::free() {
   {
     std::lock_guard table(table_mutex_);
     if (!output_) return 0;
+    opened_.reset();
     open_ = false;
     streams.swap(streams_);
     old = publish(nullptr);

@@ -2,7 +2,10 @@
 //
 // Devices: 0 = "no sound" (a null output that still plays streams in real
 // time), 1 = the system's default output, 2 and up = the backend's named
-// outputs in its order; -1 opens device 1.
+// outputs in its order; -1 opens device 1. The device init opened is marked
+// in every listing, found again by its name and place among its twins; a
+// named one the listing lacks is listed after the others, marked but not
+// enabled (its output plays on the default output meanwhile: see output.h).
 //
 // Handles: a counter that never repeats within the process (until 2^32 - 1
 // streams), so a freed handle never names a newer stream; 0 is never a
@@ -77,6 +80,11 @@ class Engine final : public Renderer {
   std::shared_ptr<Stream> find(uint32_t handle);
   const char* intern(const std::string& name);
   bool refresh_outputs();
+  // Where the open named output is in the last listing: its index, the
+  // listing's size when it is not listed, kNowhere when no named output is
+  // open. Under device_mutex_, with a listing.
+  static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+  std::size_t opened_place();
   // The list the mixer is to see once the table has dropped `leaving` and
   // taken `joining` (either may be null); nullptr when that is no stream.
   // The only step of a change that allocates, so it comes before the table
@@ -94,6 +102,7 @@ class Engine final : public Renderer {
   std::mutex device_mutex_;
   std::optional<std::vector<const char*>> outputs_;  // last listing, for devices 2..
   std::deque<std::string> names_;                    // every name ever handed out; never shrinks
+  std::optional<OutputChoice> opened_;               // what init opened, until free
 
   std::mutex table_mutex_;
   std::unique_ptr<Output> output_;  // set and reset under both locks

@@ -177,8 +177,9 @@ class InstallTest(harness.E2ETestCase):
         prog, win = self.start_from_desktop_entry()
         self.play_and_hear(win, self.env.default_sink)
         self.pick(win, 2)
-        harness.wait_until(lambda: "通道=3" in (read_text(settings) or ""), 10,
-                           "通道=3 in the user's %s" % SETTINGS)
+        stored = "通道=1,output=%s\n" % third_sink  # by name, after the default's number
+        harness.wait_until(lambda: stored in (read_text(settings) or ""), 10,
+                           "%r in the user's %s" % (stored, SETTINGS))
         self.close(prog, win)
         self.assertEqual(os.stat(settings).st_uid, self.user.uid)
 
@@ -218,8 +219,9 @@ class InstallTest(harness.E2ETestCase):
         prog, win = self.start(exe, extra_env={"HOME": home})
         self.play_and_hear(win, self.env.default_sink)
         self.pick(win, 1)
-        harness.wait_until(lambda: "通道=2" in (read_text(os.path.join(folder, SETTINGS)) or ""),
-                           10, "通道=2 in %s beside the program" % SETTINGS)
+        stored = "通道=1,output=%s\n" % self.env.sinks[0]  # the second item: the first sink
+        harness.wait_until(lambda: stored in (read_text(os.path.join(folder, SETTINGS)) or ""),
+                           10, "%r in %s beside the program" % (stored, SETTINGS))
         self.close(prog, win)
         self.assertEqual(tree(folder), sorted(["bass.dll", os.path.basename(exe), SETTINGS]))
         self.assertEqual([p for p in tree(home) if PACKAGE in p], [],

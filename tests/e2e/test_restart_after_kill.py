@@ -120,15 +120,16 @@ class RestartAfterKillTest(harness.E2ETestCase):
 
         prog, win = self.start_as_process_1(folder)
         self.pick(win, 2)
-        harness.wait_until(lambda: "通道=3" in (settings_text(folder) or ""), 10,
-                           "通道=3 saved (left by the killed run: %r)" % left)
+        stored = "通道=1,output=%s\n" % self.env.sinks[1]  # the third item, by name
+        harness.wait_until(lambda: stored in (settings_text(folder) or ""), 10,
+                           "%r saved (left by the killed run: %r)" % (stored, left))
         self.assertEqual(temporaries(folder, SETTINGS), [], "leftovers stayed")
         self.close(prog, win)
 
         # And the start after that opens the saved device.
         prog, win = self.start_as_process_1(folder)
         self.close(prog, win)
-        self.assertIn("通道=3", settings_text(folder))
+        self.assertIn(stored, settings_text(folder))
 
     def test_killed_while_writing_the_engine_the_next_start_plays(self):
         folder = self.env.new_folder()

@@ -3,10 +3,12 @@
 WirePlumber): a tone plays into the stand-in microphone; picking the list's
 last entry makes "青岚音效麦克风", which then carries the tone and the effect
 F5 fires, while the default output carries the effect and never the tone.
-The pick survives a restart; closing leaves no module of ours; a board killed
-with its microphone live is followed by one that ends up with exactly one
-set; an unplugged microphone takes the rest down and the effects go on at
-the default output."""
+It outlives the board: one recording of it, as a streaming program's
+capture, keeps the tone across a close and the next start, which takes the
+set over as it is and plays into it again; a board killed with it live is
+followed by one that takes it over too. An unplugged microphone plays the
+effects on the default output; back, it is in the set again within 3 s.
+Only picking another entry takes it down."""
 
 import math
 import os
@@ -34,8 +36,8 @@ def rms(rec, start, end):
     return math.sqrt(sum(v * v for v in s) / len(s)) / 32768.0 if s else 0.0
 
 
-class VirtualMicScenario:
-    """The whole story, run once per sound server."""
+class VirtualMicSteps:
+    """What the virtual microphone's tests do and look at."""
 
     def ours(self):
         return [(i, name, arg) for i, name, arg in self.env.modules() if MARK in arg]
@@ -64,12 +66,16 @@ class VirtualMicScenario:
         win.wait_viewable()
         return prog, win
 
-    def pick_last(self, win):
+    def pick(self, win, key):
+        """Opens the device list and picks its "Home" or "End" item."""
         x0, y0, w, h = DEVICE_LIST
         win.click(x0 + w // 2, y0 + h // 2)
         time.sleep(0.5)  # the popup opens through the event loop; keys go to it
-        self.env.key_hold("End")
+        self.env.key_hold(key)
         self.env.key_hold("Return")
+
+    def pick_last(self, win):
+        self.pick(win, "End")
 
     def wait_stored(self, folder, text):
         def stored():
@@ -135,7 +141,33 @@ class VirtualMicScenario:
                            "the voice goes on under the effect")
         self.env.key_hold("F4")
 
-    def test_one_pick_makes_the_microphone_and_leaves_nothing(self):
+    def tone_throughout(self, rec, start, end, step=0.25):
+        """Every `step` of the recording from `start` to `end` carries the
+        stand-in microphone's tone."""
+        t, weakest = start, (start, 1.0)
+        while t + step <= end:
+            level = rec.tone_level(TONE, t, t + step)
+            if level < weakest[1]:
+                weakest = (t, level)
+            t += step
+        self.assertGreater(weakest[1], 0.08, "the voice dropped at %.2f s of the recording "
+                           "(tone %.3f)" % weakest)
+
+    def recorded_sources(self):
+        """The names of the sources recordings are on now."""
+        names = {}
+        for line in harness._run(["pactl", "list", "short", "sources"], self.env.env).splitlines():
+            parts = line.split("\t")
+            names[parts[0]] = parts[1]
+        return [names.get(line.split("\t")[1]) for line in harness._run(
+            ["pactl", "list", "short", "source-outputs"], self.env.env).splitlines()]
+
+
+
+class VirtualMicScenario(VirtualMicSteps):
+    """The whole story, run once per sound server."""
+
+    def test_the_microphone_outlives_the_board(self):
         self.env.play_tone(harness.MIC_SINK, TONE)
         prog, win = self.start()
         self.assertEqual(self.ours(), [])
@@ -144,35 +176,51 @@ class VirtualMicScenario:
         self.wait_stored(prog.folder, "通道=1,virtual-mic")
         self.fire_and_hear(prog)
 
-        # Closing takes it down.
+        # One recording across a close, the next start and an F5.
+        made = sorted(self.ours())
+        rec = self.env.record(source=MIC_SOURCE)
+        self.addCleanup(rec.stop)
+        began = rec.now()
         win.close()
         self.assertEqual(prog.wait_exit(), 0, prog.stderr())
-        self.assertEqual(self.ours(), [])
-
-        # The pick survives a restart.
+        self.assertEqual(sorted(self.ours()), made, "closing leaves the microphone as it is")
+        closed = rec.now()
+        harness.wait_until(lambda: rec.now() > closed + 1.0, 5, "a second of the closed board")
         prog, win = self.start(folder=prog.folder)
         self.wait_one_set()
-        self.fire_and_hear(prog, check_output=False)
+        self.assertEqual(sorted(self.ours()), made, "the next start takes it over as it is")
+        voice = rms(rec, rec.now() - WINDOW, rec.now())
+        pressed = rec.now()
+        self.press_until_heard()
+        harness.wait_until(
+            lambda: rec.now() > pressed + WINDOW and
+            rms(rec, rec.now() - WINDOW, rec.now()) ** 2 - voice ** 2 > 0.03 ** 2,
+            10, "the effect in the recording after the start")
+        self.env.key_hold("F4")
+        self.tone_throughout(rec, began + 0.1, pressed)
+        self.assertIn(MIC_SOURCE, self.recorded_sources(), "the recording is still on it")
+        rec.stop()
 
-        # Killed with the microphone live: its modules stay behind, and the
-        # next start makes them again without a second set.
+        # Killed with the microphone live: it stays, and the next start takes
+        # it over.
         prog.proc.kill()
         prog.wait_exit()
-        self.assertEqual(len(self.ours()), len(ROLES))
+        self.assertEqual(sorted(self.ours()), made)
         prog, win = self.start(folder=prog.folder)
         self.wait_one_set()
+        self.assertEqual(sorted(self.ours()), made)
         self.fire_and_hear(prog, check_output=False)
-        self.assertEqual(len(self.ours()), len(ROLES))
 
-        # The microphone is unplugged: the board takes the rest down, says
-        # why, and plays on the default output.
+        # The microphone is unplugged: the rest stays, the board says why and
+        # plays on the default output.
         out = self.env.record()
         self.addCleanup(out.stop)
         microphone = [i for i, name, arg in self.env.modules()
                       if "source_name=" + harness.MICROPHONE in arg]
         harness._run(["pactl", "unload-module", str(microphone[0])], self.env.env)
-        harness.wait_until(lambda: self.ours() == [], 10, "the rest taken down")
         prog.wait_stderr("麦克风断开了")
+        harness.wait_until(lambda: "voice" not in [role(a) for _, _, a in self.ours()], 10,
+                           "the microphone's loopback to end")
         pressed = out.now()
         self.press_until_heard()
         try:
@@ -180,6 +228,20 @@ class VirtualMicScenario:
         except harness.HarnessError as e:
             raise harness.HarnessError("%s; streams %r; the board said %r" % (
                 e, self.env.sink_inputs(), prog.stderr()[-400:])) from None
+        self.env.key_hold("F4")
+        # Back under its name: in the set again within 3 s, nothing else made.
+        harness._run(["pactl", "load-module", "module-remap-source",
+                      "source_name=" + harness.MICROPHONE, "master=%s.monitor" % harness.MIC_SINK,
+                      "source_properties=device.description=" + harness.MICROPHONE], self.env.env)
+        harness.wait_until(lambda: sorted(role(a) for _, _, a in self.ours()) == sorted(ROLES),
+                           3, "the microphone back in the set", 0.05)
+        self.wait_one_set()
+        self.fire_and_hear(prog, check_output=False)
+
+        # Picking another entry takes it down, and only ours.
+        self.pick(win, "Home")
+        self.wait_stored(prog.folder, "通道=1\n")
+        harness.wait_until(lambda: self.ours() == [], 5, "the microphone taken down")
         win.close()
         self.assertEqual(prog.wait_exit(), 0, prog.stderr())
         self.assertEqual(self.ours(), [])

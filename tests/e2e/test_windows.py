@@ -2,11 +2,13 @@
 """The Windows build of the board under Wine, on the same private desktop and
 sound server as the Linux board: the window's title and client size, its five
 pages and fixed colours, a click heard on the default sink only, F5 and F4
-with the board focused, a board that still plays after a cancelled shutdown, the third device stored in code page 936 and played
-there after a restart, a program folder it cannot write (engine and settings
-in the prefix's per-user folders), the fatal box when no engine can be loaded, the tray icon
-docked in trayer, engine files beside it that cannot be used passed over for
-its own (told on the notice line), and the web button's addresses handed to the registered
+with the board focused, a board that still plays after a cancelled shutdown,
+the third device stored by name in code page 936 and played there after a
+restart, a program folder it cannot write (engine and settings in the
+prefix's per-user folders), the fatal box when no engine can be loaded, the
+tray icon docked in trayer, engine files beside it that cannot be used passed
+over for its own (told on the notice line), DLLs planted beside it that never
+run, and the web button's addresses handed to the registered
 handler in order. WindowsBoardAt144Dpi runs the board in a prefix at 150 %
 (LogPixels 144): laid out at that DPI, with its fonts, not stretched.
 
@@ -36,6 +38,9 @@ SCREEN = (1280, 1024)                  # the harness's default screen
 CLOSE_BOX = (10, 12)                   # from the client's top right: in the title bar
 BUTTON_1 = (42, 53)                    # 按钮1, page 0: a clip of about 17 s
 STOP_BUTTON = (353, 251)               # 超级按钮1
+# A pick as stored in code page 936: the default's number, then the output's
+# name, in ASCII whatever the name holds.
+STORED_PICK = re.compile("^\\[设置\\]\r\n通道=1,output=[ -~]+\r\n$".encode("gbk"))
 SITE_BUTTON_3 = (361, 474)
 DEVICE_LIST = (184, 354, 208, 20)      # 组合框1
 # Tab headers, between the grey bars over the header strip.
@@ -272,11 +277,8 @@ class WindowsBoardTest(harness.E2ETestCase):
         prog, win = self.start(folder)
         self.pick_third_device(prog, win)
         settings = os.path.join(folder, "配置.ini")
-        expected = "通道=3".encode("gbk")
-        harness.wait_until(lambda: os.path.isfile(settings) and expected in read_bytes(settings),
-                           10, "通道=3 in 配置.ini")
-        data = read_bytes(settings)
-        self.assertIn("[设置]".encode("gbk"), data)
+        harness.wait_until(lambda: os.path.isfile(settings) and STORED_PICK.match(
+            read_bytes(settings)), 10, "the picked output by name in 配置.ini")
         self.close(prog, win)
 
         self.restart_and_hear_one_sink(lambda: self.start(folder))
@@ -347,11 +349,11 @@ class WindowsBoardTest(harness.E2ETestCase):
         sys.stderr.write("read-only folder: window shown after %.2f s\n" % shown)
 
         self.pick_third_device(prog, win)
-        expected = "[设置]\r\n通道=3\r\n".encode("gbk")
         settings = harness.wait_until(
-            lambda: (lambda f: f if f and read_bytes(f) == expected else None)(
+            lambda: (lambda f: f if f and STORED_PICK.match(read_bytes(f)) else None)(
                 self.per_user_file("Roaming", "配置.ini")),
-            10, "通道=3 in AppData\\Roaming\\qinglan-soundboard\\配置.ini, in code page 936")
+            10, "the pick in AppData\\Roaming\\qinglan-soundboard\\配置.ini, in code page 936")
+        expected = read_bytes(settings)
         self.close(prog, win)
 
         def start_again():

@@ -327,6 +327,78 @@ TEST(EngineDevices, TwinsWithOneDescriptionAreTwoOutputs) {
             std::nullopt);
 }
 
+// The open device's entry is marked wherever the listing puts it; a named
+// output that is gone is listed after the others, marked but not enabled,
+// until it is back or the engine is freed.
+TEST(EngineDevices, TheOpenDeviceIsMarkedAndAGoneOneIsListedLast) {
+  ManualBackend backend;
+  Engine engine{backend};
+  constexpr uint32_t kOn = SB_ENGINE_DEVICE_ENABLED;
+  constexpr uint32_t kOpen = SB_ENGINE_DEVICE_ENABLED | SB_ENGINE_DEVICE_INIT;
+  constexpr uint32_t kGone = SB_ENGINE_DEVICE_INIT;
+  constexpr uint32_t kDefault = SB_ENGINE_DEVICE_ENABLED | SB_ENGINE_DEVICE_IS_DEFAULT;
+  // Each fresh listing as (name, flags) from device 0 up.
+  const auto listing = [&] {
+    std::vector<std::pair<std::string, uint32_t>> seen;
+    DeviceInfo info{};
+    if (engine.device_info(1, &info) == 0) return seen;
+    for (uint32_t n = 0; engine.device_info(n, &info) != 0; ++n)
+      seen.emplace_back(info.name, info.flags);
+    return seen;
+  };
+  using L = std::vector<std::pair<std::string, uint32_t>>;
+  ASSERT_EQ(engine.init(3, 44100), 1);  // Headphones
+  struct Step {
+    std::vector<std::string> outputs;
+    L expected;
+  };
+  const Step steps[] = {
+      {{"Speakers", "Headphones"},
+       {{"No sound", kOn}, {"Default", kDefault}, {"Speakers", kOn}, {"Headphones", kOpen}}},
+      {{"Speakers"},
+       {{"No sound", kOn}, {"Default", kDefault}, {"Speakers", kOn}, {"Headphones", kGone}}},
+      {{"Headphones", "HDMI", "Speakers"},
+       {{"No sound", kOn},
+        {"Default", kDefault},
+        {"Headphones", kOpen},
+        {"HDMI", kOn},
+        {"Speakers", kOn}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.outputs.size());
+    backend.outputs = step.outputs;
+    EXPECT_EQ(listing(), step.expected);
+  }
+  ASSERT_EQ(engine.free(), 1);
+  backend.outputs = {"Speakers"};
+  EXPECT_EQ(listing(), (L{{"No sound", kOn}, {"Default", kDefault}, {"Speakers", kOn}}));
+  for (int32_t device : {0, -1}) {
+    ASSERT_EQ(engine.init(device, 44100), 1);
+    const auto seen = listing();
+    EXPECT_EQ(seen[0].second, device == 0 ? kOn | SB_ENGINE_DEVICE_INIT : kOn);
+    EXPECT_EQ(seen[1].second, device == 0 ? kDefault : kDefault | SB_ENGINE_DEVICE_INIT);
+    ASSERT_EQ(engine.free(), 1);
+  }
+}
+
+// SDL lists a second output of a name it has seen (a twin, or one that came
+// back) with a number; the name stays the same without it.
+TEST(EngineDevices, StableNamesDropOnlyTheNumberSdlAdds) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"sinkB (2)", "sinkB"},
+      {"USB Headset (12)", "USB Headset"},
+      {"sinkB", "sinkB"},
+      {"Line (1)", "Line (1)"},    // SDL starts at 2: part of the name
+      {"Line (02)", "Line (02)"},  // not a number SDL writes
+      {"Mix (A)", "Mix (A)"},
+      {"Mix(2)", "Mix(2)"},        // no space before it
+      {"Out (2) (3)", "Out (2)"},  // one number, the last
+      {"()", "()"},
+      {"青岚音效-效果 (3)", "青岚音效-效果"},
+  };
+  for (const auto& [listed, stable] : cases) EXPECT_EQ(stable_name(listed), stable) << listed;
+}
+
 TEST_F(EngineCore, BytesWithoutAudioGiveNoStream) {
   std::mt19937 random(7);
   std::vector<std::vector<unsigned char>> inputs;

@@ -164,8 +164,8 @@ TEST_F(RemoteServerTest, TheStreamFollowsTheBoardAndEndsWithANewSecret) {
   EXPECT_THAT(first, ::testing::AllOf(StartsWith("HTTP/1.1 200"),
                                       HasSubstr("Content-Type: text/event-stream"),
                                       HasSubstr("event: state\ndata: {\"slider\":50,")));
-  board_.set_slider_position(70);  // as the window's slider would
-  EXPECT_THAT(receive(fd, 30s, "}\n\n"), HasSubstr("data: {\"slider\":70,\"volume\":1.4}"));
+  board_.set_slider_position(35);  // as the window's slider would
+  EXPECT_THAT(receive(fd, 30s, "}\n\n"), HasSubstr("data: {\"slider\":35,\"volume\":0.7}"));
 
   PairingSecret renewed;
   ASSERT_TRUE(PairingSecret::make(random_, &renewed).ok());

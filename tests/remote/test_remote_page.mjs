@@ -108,10 +108,10 @@ try {
   assert.equal(await ask('slider 20'), 'ok');
   await until('the page follows the window', () => volume.value === '20');
   assert.equal(elements['volume-value'].textContent, '20');
-  volume.value = '77';
+  volume.value = '37';
   volume.fire('input');
   volume.fire('change');
-  await askUntil('state', 'state 1 77');
+  await askUntil('state', 'state 1 37');
 
   // The remote turned off: the page says so and comes back by itself.
   assert.equal(await ask('stop'), 'ok');

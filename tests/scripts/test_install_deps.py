@@ -57,6 +57,11 @@ echo "sudo $*" >>"$STUB/log"
 exec "$@"
 """
 
+NPM = r"""#!/bin/bash
+echo "npm $*" >>"$STUB/log"
+exit "${NPM_RC:-0}"
+"""
+
 ID = r"""#!/bin/bash
 [ "$1" = -u ] && { echo "${FAKE_UID:-0}"; exit 0; }
 exec /usr/bin/id "$@"
@@ -85,7 +90,7 @@ class InstallDeps(unittest.TestCase):
         self.dir = tempfile.TemporaryDirectory()
         self.stub = self.dir.name
         for name, text in [("dpkg-query", DPKG_QUERY), ("dpkg", DPKG), ("apt-get", APT_GET),
-                           ("sudo", SUDO), ("id", ID)]:
+                           ("sudo", SUDO), ("id", ID), ("npm", NPM)]:
             path = os.path.join(self.stub, name)
             with open(path, "w") as f:
                 f.write(text)
@@ -104,8 +109,13 @@ class InstallDeps(unittest.TestCase):
         with open(os.path.join(self.stub, "foreign"), "w") as f:
             f.write("".join(a + "\n" for a in foreign))
         open(os.path.join(self.stub, "log"), "w").close()
+        # The e2e browser driver is there unless a test takes it away.
+        node_dir = os.path.join(self.stub, "e2e")
+        driver = os.path.join(node_dir, "node_modules", "playwright-core")
+        os.makedirs(driver, exist_ok=True)
+        open(os.path.join(driver, "package.json"), "w").close()
         full = {"PATH": self.stub + ":/usr/bin:/bin", "STUB": self.stub, "HOME": self.stub,
-                "SB_RUNS_I386": "yes"}
+                "SB_RUNS_I386": "yes", "SB_E2E_NODE_DIR": node_dir}
         full.update(env)
         proc = subprocess.run(["bash", SCRIPT, *args], env=full, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=60)
@@ -238,6 +248,29 @@ class InstallDeps(unittest.TestCase):
         self.assertEqual(last, "install-deps: dpkg --add-architecture i386 failed (exit 2): "
                          "see dpkg's message above")
         self.assertFalse(any(line.startswith("apt-get") for line in log))
+
+    def test_browser_driver_installed_by_npm_only_when_missing_and_only_for_all(self):
+        node_dir = os.path.join(self.stub, "e2e")
+        cases = [  # (set, driver there, npm's exit) -> npm asked, status
+            ("all", False, 0, True, 0),
+            ("all", True, 0, False, 0),
+            ("board", False, 0, False, 0),
+            ("all", False, 1, True, 1),
+        ]
+        for kind, there, npm_rc, asked, rc in cases:
+            with self.subTest(kind=kind, there=there, npm_rc=npm_rc):
+                env = {"NPM_RC": str(npm_rc)}
+                if not there:
+                    env["SB_E2E_NODE_DIR"] = os.path.join(self.stub, "absent")
+                proc, log = self.run_script(self.all, kind, **env)
+                npm = [line for line in log if line.startswith("npm")]
+                self.assertEqual(bool(npm), asked, log)
+                self.assertEqual(proc.returncode != 0, bool(rc), proc.stderr)
+                if asked:
+                    self.assertTrue(npm[0].startswith("npm ci --prefix "), npm)
+                if rc:
+                    self.assertIn("npm ci in", proc.stderr.strip().splitlines()[-1])
+        self.assertTrue(os.path.isdir(node_dir))
 
     def test_unknown_set_is_refused(self):
         proc, log = self.run_script([], "everything")

@@ -1,5 +1,6 @@
 #include "tests/support/fake_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -26,14 +27,25 @@ void FakeEngine::set_devices(std::map<std::uint32_t, std::string> devices) {
   devices_ = std::move(devices);
 }
 
+void FakeEngine::set_flags(std::uint32_t device, std::uint32_t flags) {
+  std::lock_guard lock(mutex_);
+  flags_[device] = flags;
+}
+
 std::int32_t FakeEngine::GetDeviceInfo(std::uint32_t device, DeviceInfo* info) {
   std::lock_guard lock(mutex_);
   record("GetDeviceInfo(" + std::to_string(device) + ")");
   const auto it = devices_.find(device);
   if (it == devices_.end() || !info) return 0;
-  info->name = it->second.c_str();
+  // Names stay readable after the listing changes, as the engine's do.
+  const auto known = std::find(names_.begin(), names_.end(), it->second);
+  info->name = (known != names_.end() ? *known : names_.emplace_back(it->second)).c_str();
   info->driver = "";
-  info->flags = 0;
+  const auto flags = flags_.find(device);
+  const bool opened = open_ && static_cast<std::int64_t>(device) == opened_;
+  info->flags = flags != flags_.end()
+                    ? flags->second
+                    : SB_ENGINE_DEVICE_ENABLED | (opened ? SB_ENGINE_DEVICE_INIT : 0u);
   return 1;
 }
 
@@ -44,6 +56,7 @@ std::int32_t FakeEngine::Init(std::int32_t device, std::uint32_t freq, std::uint
          std::to_string(flags) + "," + pointer_text(window) + "," + pointer_text(clsid) + ")");
   if (open_) return 0;
   open_ = true;
+  opened_ = device == -1 ? 1 : device;
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,8 +22,12 @@ namespace sb {
 
 class FakeEngine final : public EngineApi {
  public:
-  // Devices GetDeviceInfo reports (number -> name); none by default.
+  // Devices GetDeviceInfo reports (number -> name); none by default. Any
+  // thread, at any time: a listing that changes.
   void set_devices(std::map<std::uint32_t, std::string> devices);
+  // The flags a device reports; by default SB_ENGINE_DEVICE_ENABLED, with
+  // SB_ENGINE_DEVICE_INIT on the number Init opened (1 for -1).
+  void set_flags(std::uint32_t device, std::uint32_t flags);
 
   std::int32_t GetDeviceInfo(std::uint32_t device, DeviceInfo* info) override;
   std::int32_t Init(std::int32_t device, std::uint32_t freq, std::uint32_t flags, void* window,
@@ -63,6 +68,9 @@ class FakeEngine final : public EngineApi {
   std::vector<std::string> calls_;
   std::function<void(const std::string&)> observer_;
   std::map<std::uint32_t, std::string> devices_;
+  std::deque<std::string> names_;  // every name handed out; never shrinks
+  std::map<std::uint32_t, std::uint32_t> flags_;
+  std::int32_t opened_ = 0;
   std::map<std::uint32_t, Stream> streams_;
   std::uint32_t next_handle_ = 1;
   std::size_t most_live_ = 0;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QThread>
@@ -65,6 +68,7 @@ class FormEventsTest : public ::testing::Test {
     h.window_hover = [this] { rec.calls.push_back("window_hover"); };
     h.slideshow_tick = [this] { rec.calls.push_back("slideshow_tick"); };
     h.close_query = [this] { rec.calls.push_back("close_query"); };
+    h.open_remote = [this] { rec.calls.push_back("open_remote"); };
     window = std::make_unique<MainWindow>(std::move(h));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -226,6 +230,18 @@ TEST_F(FormEventsTest, DeviceListFiresQueuedOnUserChoiceOnly) {
   list->set_current_item(1);
   QCoreApplication::processEvents();
   EXPECT_EQ(count("device_selected"), 0) << "setting the current item from code fires nothing";
+  // Outputs that come and go: items put in, changed and removed from code,
+  // the current one among them, fire nothing either.
+  list->insert_item(0, std::string("新耳机"), 7);
+  list->set_item(2, std::string("默认输出"), 1);
+  list->remove_item(0);
+  list->remove_item(1);
+  list->insert_item(1, std::string("默认"), 1);
+  list->set_current_item(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count("device_selected"), 0) << "items changed from code fire nothing";
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_EQ(list->currentText(), QStringLiteral("默认"));
 
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
@@ -316,6 +332,38 @@ TEST_F(FormEventsTest, ClockIsBoundToTheSlideshowTick) {
   clock->set_period(10);
   ASSERT_TRUE(QTest::qWaitFor([&] { return count("slideshow_tick") > 0; }, 5000));
   clock->set_period(0);
+}
+
+// A right-click on a free spot opens the menu, and its one item the remote's
+// dialog; on a control one acts on (the chat badge's right button opens
+// nothing) there is no menu.
+TEST_F(FormEventsTest, RightClickMenuOpensOnFreeSpotsOnly) {
+  const struct {
+    const char* control;
+    bool menu;
+  } cases[] = {{"图片框1", true}, {"标签1", true},    {"图片框8", false},
+               {"按钮1", false},  {"滑块条1", false}, {"组合框1", false}};
+  for (const auto& c : cases) {
+    auto* target = window->control<QWidget>(c.control);
+    ASSERT_NE(target, nullptr) << c.control;
+    rec.calls.clear();
+    bool menu_seen = false;
+    QTimer::singleShot(100, window.get(), [&menu_seen] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        menu_seen = true;
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+    });
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    QTest::qWait(200);
+    EXPECT_EQ(menu_seen, c.menu) << c.control;
+    EXPECT_EQ(rec.calls,
+              c.menu ? std::vector<std::string>{"open_remote"} : std::vector<std::string>{})
+        << c.control;
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(RemoteApiTest, EachRequestGivesItsStatusAndOnlyItsEffect) {
       {"play 按钮90", request("POST", "/api/play/90"), 204, {90}},
       {"stop", request("POST", "/api/stop"), 204, {}, 1},
       {"read the volume", request("GET", "/api/volume"), 200},
-      {"set the volume", request("PUT", "/api/volume", R"({ "slider" : 80 })"), 200, {}, 0, 80},
+      {"set the volume", request("PUT", "/api/volume", R"({ "slider" : 40 })"), 200, {}, 0, 40},
       {"the list", request("GET", "/api/buttons"), 200},
       {"the page needs no secret", with(request("GET", "/"), no_secret), 200},
       {"scheme in any case", with(play1, authorization("bearer " + key)), 204, {1}},
@@ -142,8 +142,8 @@ TEST_F(RemoteApiTest, EachRequestGivesItsStatusAndOnlyItsEffect) {
     cases.push_back({n, request("POST", std::string("/api/play/") + n), 404});
   }
   // Volumes that are no slider position.
-  for (const char* body : {R"({"slider":101})", R"({"slider":-1})", R"({"slider":50.5})", "80",
-                           R"({"slider":8,"x":1})", ""}) {
+  for (const char* body : {R"({"slider":51})", R"({"slider":0})", R"({"slider":-1})",
+                           R"({"slider":50.5})", "80", R"({"slider":8,"x":1})", ""}) {
     cases.push_back({body, request("PUT", "/api/volume", body), 400});
   }
   for (const Case& c : cases) {
@@ -170,11 +170,11 @@ TEST_F(RemoteApiTest, AnswersCarryTheBoardsState) {
   EXPECT_THAT(list.body, HasSubstr(R"({"n":90,"page":3,"caption":"按钮90"})"));
   EXPECT_THAT(list.body, ::testing::Not(HasSubstr(R"("n":41,)")));
 
-  EXPECT_EQ(send(request("PUT", "/api/volume", R"({"slider":75})")).body,
-            R"({"slider":75,"volume":1.5})");
-  EXPECT_EQ(send(request("GET", "/api/volume")).body, R"({"slider":75,"volume":1.5})");
-  EXPECT_EQ(send(request("PUT", "/api/volume", R"({"slider":0})")).body,
-            R"({"slider":0,"volume":0})");
+  EXPECT_EQ(send(request("PUT", "/api/volume", R"({"slider":35})")).body,
+            R"({"slider":35,"volume":0.7})");
+  EXPECT_EQ(send(request("GET", "/api/volume")).body, R"({"slider":35,"volume":0.7})");
+  EXPECT_EQ(send(request("PUT", "/api/volume", R"({"slider":1})")).body,
+            R"({"slider":1,"volume":0.02})");
 
   RemoteRequest page_request = request("GET", "/");
   page_request.authorization.clear();
@@ -225,8 +225,9 @@ TEST_F(RemoteApiTest, TheStreamSendsEveryChangeAndAHeartbeatInBetween) {
   window.join();
 
   // A change through the remote reaches the stream too.
-  EXPECT_EQ(send(request("PUT", "/api/volume", R"({"slider":100})")).status, 200);
-  EXPECT_EQ(opened.stream->next(10s).text, "event: state\ndata: {\"slider\":100,\"volume\":2}\n\n");
+  EXPECT_EQ(send(request("PUT", "/api/volume", R"({"slider":30})")).status, 200);
+  EXPECT_EQ(opened.stream->next(10s).text,
+            "event: state\ndata: {\"slider\":30,\"volume\":0.6}\n\n");
   board_.watch(nullptr);
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "audio/output_device_selector.h"
+#include "audio/stored_output.h"
+#include "audio/virtual_mic/mic_keeper.h"
 #include "audio/virtual_mic/module_plan.h"
 #include "audio/virtual_mic/virtual_mic.h"
 #include "settings/settings_file.h"
@@ -43,10 +45,12 @@ TEST(VirtualMicModules, EachPartNamesItsEndsAndCarriesTheMark) {
     std::vector<const char*> fragments;
   };
   const std::vector<Row> rows = {
-      {"module-null-sink", {"sink_name=qinglan_vmic_mix ", "qinglan.vmic=mix"}},
+      {"module-null-sink",
+       {"sink_name=qinglan_vmic_mix ", "device.description=\"青岚音效（内部，勿选）\"",
+        "qinglan.vmic=mix"}},
       {"module-remap-sink",
        {"sink_name=qinglan_vmic_effects ", "master=qinglan_vmic_mix ",
-        "device.description=\"青岚音效-效果\"", "qinglan.vmic=effects"}},
+        "device.description=\"青岚音效-效果（内部，勿选）\"", "qinglan.vmic=effects"}},
       {"module-loopback",
        {"source=qinglan_vmic_effects.monitor ", "sink=speakers ", "latency_msec=20",
         "source_dont_move=true", "sink_dont_move=true", "qinglan.vmic=listen"}},
@@ -71,11 +75,30 @@ TEST(VirtualMicModules, EachPartNamesItsEndsAndCarriesTheMark) {
       EXPECT_THAT(spec.argument, HasSubstr("source=qinglan_vmic_effects.monitor"));
     }
   }
+  // A missing end leaves its loopback out, and only it.
+  const auto roles = [](const std::vector<virtual_mic::ModuleSpec>& specs) {
+    std::vector<std::string> out;
+    for (const auto& spec : specs)
+      out.push_back(virtual_mic::role_of({0, spec.name, spec.argument}));
+    return out;
+  };
+  EXPECT_THAT(roles(wanted_modules("", "headset_mic")),
+              ElementsAre("mix", "effects", "voice", "mic"));
+  EXPECT_THAT(roles(wanted_modules("speakers", "")),
+              ElementsAre("mix", "effects", "listen", "mic"));
+}
+
+TEST(VirtualMicModules, OurSinksAreKnownByTheNamesTheEngineListsThemBy) {
+  for (const char* listed : {"青岚音效-效果（内部，勿选）", "青岚音效-效果（内部，勿选） (3)",
+                             "青岚音效（内部，勿选）", "青岚音效-效果", "青岚音效麦克风-混音"})
+    EXPECT_TRUE(virtual_mic::is_our_output(listed)) << listed;
+  for (const char* listed : {"默认设备", "扬声器 (USB)", "青岚音效麦克风"})
+    EXPECT_FALSE(virtual_mic::is_our_output(listed)) << listed;
 }
 
 // --- what to reuse, replace and leave alone --------------------------------
 
-TEST(VirtualMicPlan, ReusesAWholeSetAndReplacesAnythingElseOfOurs) {
+TEST(VirtualMicPlan, KeepsWhatIsWholeMakesWhatIsMissingAndLeavesOthersAlone) {
   const auto wanted = wanted_modules("speakers", "headset_mic");
   const LoadedModule users_sink = foreign(3, "module-null-sink", "sink_name=obs_out");
   // Looks like ours by the names it uses, but carries no mark: a user's own.
@@ -85,26 +108,81 @@ TEST(VirtualMicPlan, ReusesAWholeSetAndReplacesAnythingElseOfOurs) {
     ours.insert(ours.begin(), {users_sink, users_loopback});
     return ours;
   };
+  auto set_without = [](std::vector<std::size_t> gone) {
+    auto set = loaded_set(10);
+    for (auto at = gone.rbegin(); at != gone.rend(); ++at)
+      set.erase(set.begin() + static_cast<std::ptrdiff_t>(*at));
+    return set;
+  };
   auto other_mic = loaded_set(10, "speakers", "usb_mic");
   auto two_sets = loaded_set(10);
   for (const auto& m : loaded_set(20)) two_sets.push_back(m);
-  auto killed_midway = loaded_set(10);
-  killed_midway.resize(2);  // mix and effects only
+  auto old_mix = loaded_set(10);
+  old_mix[0].argument += " older";
+  auto old_effects = loaded_set(10);
+  old_effects[1].argument += " older";
+  const auto only = [&](std::vector<std::size_t> parts) {
+    std::vector<virtual_mic::ModuleSpec> some;
+    for (std::size_t i : parts) some.push_back(wanted[i]);
+    return some;
+  };
 
   struct Case {
     const char* name;
     std::vector<LoadedModule> loaded;
     Plan plan;
   };
-  const Plan make_all{{}, wanted};
   const std::vector<Case> cases = {
-      {"nothing_yet", with({}), make_all},
-      {"whole_set_reused", with(loaded_set(10)), {}},
-      {"other_microphone_replaced", with(other_mic), {{14, 13, 12, 11, 10}, wanted}},
-      {"two_sets_become_one", with(two_sets), {{24, 14, 23, 13, 22, 12, 21, 11, 20, 10}, wanted}},
-      {"half_made_replaced", with(killed_midway), {{11, 10}, wanted}},
+      {"nothing_yet", with({}), {{}, wanted}},
+      {"whole_set_taken_over", with(loaded_set(10)), {}},
+      {"microphone_loopback_gone", with(set_without({3})), {{}, only({3})}},
+      {"output_loopback_gone", with(set_without({2})), {{}, only({2})}},
+      {"killed_midway", with(set_without({2, 3, 4})), {{}, only({2, 3, 4})}},
+      {"other_microphone_replaced", with(other_mic), {{13}, only({3})}},
+      {"two_sets_become_one", with(two_sets), {{24, 23, 22, 21, 20}, {}}},
+      {"a_new_mix_takes_everything_anew", with(old_mix), {{14, 13, 12, 11, 10}, wanted}},
+      {"a_new_effects_sink_takes_its_listener", with(old_effects), {{12, 11}, only({1, 2})}},
+      {"mix_gone_all_anew", with(set_without({0})), {{14, 13, 12, 11}, wanted}},
   };
   for (const Case& c : cases) EXPECT_EQ(plan_open(c.loaded, wanted), c.plan) << c.name;
+}
+
+TEST(VirtualMicPlan, EndsComeFromTheSetThenTheLastMadeThenTheDefaults) {
+  using virtual_mic::choose_ends;
+  using virtual_mic::Ends;
+  const std::vector<std::string> sinks = {"speakers", "headphones", "qinglan_vmic_mix"};
+  const std::vector<SourceEntry> sources = {{"headset_mic", false},
+                                            {"usb_mic", false},
+                                            {"speakers.monitor", true},
+                                            {"qinglan_vmic", false}};
+  struct Case {
+    const char* name;
+    Ends loaded, last, defaults, chosen;
+  };
+  const std::vector<Case> cases = {
+      {"defaults_first_time", {}, {}, {"speakers", "headset_mic"}, {"speakers", "headset_mic"}},
+      {"a_set_is_taken_as_it_is",
+       {"headphones", "usb_mic"},
+       {},
+       {"speakers", "headset_mic"},
+       {"headphones", "usb_mic"}},
+      {"a_microphone_that_came_back",
+       {"headphones", ""},
+       {"speakers", "usb_mic"},
+       {"speakers", "headset_mic"},
+       {"headphones", "usb_mic"}},
+      {"gone_ends_fall_to_the_defaults",
+       {"gone_sink", "gone_mic"},
+       {"gone_sink", "gone_mic"},
+       {"speakers", "headset_mic"},
+       {"speakers", "headset_mic"}},
+      {"a_monitor_is_no_microphone", {}, {}, {"speakers", "speakers.monitor"}, {"speakers", ""}},
+      {"ours_never", {}, {}, {"qinglan_vmic_mix", "qinglan_vmic"}, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(choose_ends(c.loaded, c.last, c.defaults, sinks, sources), c.chosen) << c.name;
+  EXPECT_EQ(virtual_mic::ends_of(loaded_set(10, "headphones", "usb_mic")),
+            (Ends{"headphones", "usb_mic"}));
 }
 
 TEST(VirtualMicPlan, ClosingTakesOursLastMadeFirstAndNothingElse) {
@@ -117,26 +195,31 @@ TEST(VirtualMicPlan, ClosingTakesOursLastMadeFirstAndNothingElse) {
 
 // --- making it on a server -------------------------------------------------
 
-TEST(VirtualMic, OpensTheSetAndClosesOnlyWhatIsOurs) {
+TEST(VirtualMic, OpensTheSetTakesItOverAndClosesOnlyWhatIsOurs) {
   FakeSoundServer server;
   server.add_module("module-null-sink", "sink_name=obs_out");
   VirtualMic mic(server);
   EXPECT_TRUE(mic.offered());
-  EXPECT_EQ(mic.open(), std::nullopt);
+  const auto made = mic.open();
+  EXPECT_EQ(made.refused, std::nullopt);
+  EXPECT_TRUE(made.new_output);
   EXPECT_TRUE(mic.is_open());
   EXPECT_THAT(server.calls, ElementsAre("load(module-null-sink)", "load(module-remap-sink)",
                                         "load(module-loopback)", "load(module-loopback)",
                                         "load(module-remap-source)"));
   server.calls.clear();
-  EXPECT_EQ(mic.open(), std::nullopt) << "a whole set is reused";
+  VirtualMic next_board(server);
+  const auto taken = next_board.open();
+  EXPECT_EQ(taken.refused, std::nullopt);
+  EXPECT_FALSE(taken.new_output) << "a whole set is taken over";
   EXPECT_TRUE(server.calls.empty());
-  mic.close();
-  EXPECT_FALSE(mic.is_open());
+  EXPECT_TRUE(next_board.close());
+  EXPECT_FALSE(next_board.is_open());
   ASSERT_EQ(server.loaded.size(), 1u);
   EXPECT_EQ(server.loaded[0].argument, "sink_name=obs_out");
 }
 
-TEST(VirtualMic, SaysWhyAndLeavesNothingWhenItCannotBeMade) {
+TEST(VirtualMic, SaysWhyAndMakesNothingWhenItCannotBeMade) {
   struct Case {
     const char* name;
     std::function<void(FakeSoundServer&)> setup;
@@ -159,7 +242,7 @@ TEST(VirtualMic, SaysWhyAndLeavesNothingWhenItCannotBeMade) {
     FakeSoundServer server;
     c.setup(server);
     VirtualMic mic(server);
-    const auto notice = mic.open();
+    const auto notice = mic.open().refused;
     ASSERT_TRUE(notice.has_value()) << c.name;
     EXPECT_THAT(notice->line, HasSubstr(c.says)) << c.name;
     EXPECT_THAT(notice->line, HasSubstr("音效改在默认输出播放")) << c.name;
@@ -168,19 +251,163 @@ TEST(VirtualMic, SaysWhyAndLeavesNothingWhenItCannotBeMade) {
   }
 }
 
-TEST(VirtualMic, AnUnpluggedMicrophoneTakesTheRestDown) {
+TEST(VirtualMic, AnUnpluggedMicrophoneKeepsTheRestUntilItIsBack) {
   FakeSoundServer server;
   VirtualMic mic(server);
-  ASSERT_EQ(mic.open(), std::nullopt);
+  ASSERT_EQ(mic.open().refused, std::nullopt);
   EXPECT_EQ(mic.check(), std::nullopt);
   server.unplug_source("headset_mic");
+  server.server_defaults.default_source = "speakers.monitor";  // what the server falls back to
   const auto notice = mic.check();
   ASSERT_TRUE(notice.has_value());
   EXPECT_THAT(notice->line, HasSubstr("麦克风断开了"));
-  mic.close();
   EXPECT_FALSE(mic.is_open());
-  EXPECT_TRUE(server.loaded.empty());
   EXPECT_EQ(mic.check(), std::nullopt) << "said once";
+  // A recording of the microphone keeps its stream: the rest stays.
+  EXPECT_TRUE(mic.open().refused.has_value());
+  EXPECT_EQ(server.loaded.size(), 4u);
+  // Back under its name (not the default now): only its loopback is made.
+  server.source_list.push_back({"headset_mic", false});
+  server.calls.clear();
+  const auto back = mic.open();
+  EXPECT_EQ(back.refused, std::nullopt);
+  EXPECT_FALSE(back.new_output);
+  EXPECT_THAT(server.calls, ElementsAre("load(module-loopback)"));
+  EXPECT_EQ(server.loaded.size(), 5u);
+}
+
+// --- the keeper's decisions --------------------------------------------------
+
+std::string said(const MicReport& r) {
+  return r.live ? "live " + std::to_string(r.set) : "down " + r.why.line;
+}
+
+TEST(MicKeeper, TakesOverRepairsRebuildsAndTakesDown) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeSoundServer&)> before;  // the server when the pick comes
+    std::function<void(FakeSoundServer&)> then;    // what happens while it is live
+    std::function<void(FakeSoundServer&)> after;   // and after one more pass
+    std::vector<std::string> reports;              // starting with "live 1"
+    std::size_t loads;                             // modules loaded in all
+  };
+  const auto leftovers = [](FakeSoundServer& s) {
+    for (const auto& m : loaded_set(0)) s.add_module(m.name, m.argument);
+  };
+  const auto none = [](FakeSoundServer&) {};
+  const std::vector<Case> cases = {
+      {"made", none, none, none, {"live 1"}, 5},
+      {"a_killed_boards_set_taken_over", leftovers, none, none, {"live 1"}, 0},
+      {"a_half_set_made_whole",
+       [&](FakeSoundServer& s) {
+         leftovers(s);
+         s.loaded.resize(2);
+       },
+       none,
+       none,
+       {"live 1"},
+       3},
+      {"server_restart_rebuilt",
+       none,
+       [](FakeSoundServer& s) {
+         s.loaded.clear();
+         s.up = false;
+       },
+       [](FakeSoundServer& s) { s.up = true; },
+       {"live 1", "down 声音服务器断开了", "live 2"},
+       10},
+      {"microphone_replugged",
+       none,
+       [](FakeSoundServer& s) {
+         s.unplug_source("headset_mic");
+         s.server_defaults.default_source = "speakers.monitor";
+       },
+       [](FakeSoundServer& s) {
+         s.source_list.push_back({"headset_mic", false});
+       },
+       {"live 1", "down 麦克风断开了", "live 1"},
+       6},
+      {"a_paused_server_keeps_it",
+       none,
+       [](FakeSoundServer& s) { s.paused = true; },
+       [](FakeSoundServer& s) { s.paused = false; },
+       {"live 1"},
+       5},
+      {"unloaded_by_someone_else",
+       none,
+       [](FakeSoundServer& s) { s.loaded.erase(s.loaded.begin() + 4); },
+       none,
+       {"live 1", "down 青岚音效麦克风被别的程序关掉了", "live 1"},
+       6},
+  };
+  for (const Case& c : cases) {
+    FakeSoundServer server;
+    VirtualMic mic(server);
+    std::vector<std::string> reports;
+    MicKeeper keeper(
+        mic, [](int) { return std::string(); },
+        [&](const MicReport& r) { reports.push_back(said(r)); });
+    c.before(server);
+    keeper.want(true);
+    keeper.step();
+    c.then(server);
+    keeper.step();
+    c.after(server);
+    keeper.step();
+    keeper.step();  // nothing new: nothing said
+    for (auto& r : reports) r = r.substr(0, r.find("，"));
+    EXPECT_EQ(reports, c.reports) << c.name;
+    EXPECT_EQ(static_cast<std::size_t>(
+                  std::count_if(server.calls.begin(), server.calls.end(),
+                                [](const std::string& call) { return call.starts_with("load("); })),
+              c.loads)
+        << c.name;
+    EXPECT_EQ(server.loaded.size(), 5u) << c.name << ": exactly one set";
+  }
+}
+
+TEST(MicKeeper, APickIsAlwaysAnsweredAndAnotherPickTakesItDown) {
+  FakeSoundServer server;
+  server.add_module("module-null-sink", "sink_name=obs_out");
+  VirtualMic mic(server);
+  std::vector<MicReport> reports;
+  MicKeeper keeper(
+      mic, [](int) { return std::string(); }, [&](const MicReport& r) { reports.push_back(r); });
+  keeper.want(true);
+  keeper.step();
+  keeper.want(true);
+  keeper.step();
+  EXPECT_EQ(reports, (std::vector<MicReport>{{true, 1, {}}, {true, 1, {}}}));
+  keeper.want(false);
+  keeper.step();
+  EXPECT_EQ(server.loaded.size(), 1u) << "only what is not ours stays";
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST(MicKeeper, AnOutputTheEngineNeverListsIsMadeOnceMoreThenTheVoiceStays) {
+  FakeSoundServer server;
+  VirtualMic mic(server);
+  std::vector<MicReport> reports;
+  int looks = 0;
+  MicKeeper keeper(
+      mic,
+      [&](int) {
+        ++looks;
+        return std::string("it lists 扬声器 (USB)");
+      },
+      [&](const MicReport& r) { reports.push_back(r); });
+  keeper.want(true);
+  keeper.step();
+  EXPECT_EQ(std::count(server.calls.begin(), server.calls.end(), "load(module-null-sink)"), 2);
+  EXPECT_EQ(looks, 2);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_FALSE(reports[0].live);
+  EXPECT_THAT(reports[0].why.line, HasSubstr("打不开青岚音效麦克风的输出"));
+  EXPECT_THAT(reports[0].why.details, HasSubstr("it lists 扬声器 (USB)"));
+  EXPECT_EQ(server.loaded.size(), 5u) << "the host's voice still reaches the microphone";
+  server.calls.clear();
+  keeper.step();
+  EXPECT_TRUE(server.calls.empty()) << "looked again, nothing made again";
 }
 
 // --- the entry in the device list ------------------------------------------
@@ -195,20 +422,29 @@ std::string init_call(int device) {
 class VirtualMicEntry : public ::testing::Test {
  protected:
   VirtualMicEntry() { engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}}); }
-  OutputDeviceSelector selector(FakeDeviceList& on) {
-    return {engine,  Platform::system(),
-            on,      settings,
-            kWindow, {&mic, [this](const Notice& n) { notices.push_back(n); }}};
+  OutputDeviceSelector& selector(FakeDeviceList& on) {
+    if (!made)
+      made.emplace(engine, Platform::system(), on, settings, kWindow,
+                   VirtualMicHookup{&keeper, [this](const Notice& n) { notices.push_back(n); }});
+    return *made;
   }
-  // A start: leftovers go, the list is filled, then the server may make our
-  // output, which the engine lists after the system's.
+  // A start: the list is filled, the stored pick opened, and the keeper's
+  // worker makes the microphone (its sink listed by the engine after the
+  // system's outputs) and reports.
   void start(FakeDeviceList& on) {
-    auto s = selector(on);
+    made.reset();
+    auto& s = selector(on);
     DeviceInfo record{};
     s.fill_device_list(record);
-    engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}, {3, "青岚音效-效果"}});
+    engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}, {3, mic_output}});
     engine.clear_calls();
     s.open_output_device();
+    keeper.step();
+  }
+  void pick(int position) {
+    list.pick(position);
+    EXPECT_TRUE(selector(list).switch_output_device(list.current_value()).ok());
+    keeper.step();
   }
   std::vector<std::string> inits() const {
     std::vector<std::string> out;
@@ -222,19 +458,35 @@ class VirtualMicEntry : public ::testing::Test {
 
   testing::TestFolder folder;
   std::filesystem::path settings = settings_path(folder.path());
+  std::string mic_output = virtual_mic::kEffectsDescription;
   FakeEngine engine;
   FakeSoundServer server;
   VirtualMic mic{server};
+  std::optional<OutputDeviceSelector> made;
+  MicKeeper keeper{mic, [this](int) { return engine_misses_mic_output(engine, 1); },
+                   [this](const MicReport& r) {
+                     if (made) made->virtual_mic_changed(r);
+                   }};
   FakeDeviceList list;
   std::vector<Notice> notices;
 };
 
 TEST_F(VirtualMicEntry, ListedAfterTheOutputsOnlyWhenTheServerCanMakeIt) {
-  start(list);
+  // A board before this one left the microphone: its sinks are no outputs
+  // to pick.
+  for (const auto& m : loaded_set(0)) server.add_module(m.name, m.argument);
+  engine.set_devices({{1, "默认设备"},
+                      {2, "扬声器 (USB)"},
+                      {3, virtual_mic::kEffectsDescription},
+                      {4, virtual_mic::kMixDescription}});
+  auto& s = selector(list);
+  DeviceInfo record{};
+  s.fill_device_list(record);
   EXPECT_THAT(list.items,
               ElementsAre(std::pair<std::string, int>{"默认设备", 1},
                           std::pair<std::string, int>{"扬声器 (USB)", 2},
                           std::pair<std::string, int>{kVirtualMicLabel, kVirtualMicItem}));
+  EXPECT_EQ(server.loaded.size(), 5u) << "filling the list takes nothing down";
   server.up = false;
   engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}});
   FakeDeviceList without;
@@ -242,41 +494,39 @@ TEST_F(VirtualMicEntry, ListedAfterTheOutputsOnlyWhenTheServerCanMakeIt) {
   EXPECT_EQ(without.items.size(), 2u);
 }
 
-TEST_F(VirtualMicEntry, LeftoversGoBeforeTheOutputsAreListed) {
-  for (const auto& m : loaded_set(0)) server.add_module(m.name, m.argument);
-  server.add_module("module-null-sink", "sink_name=obs_out");
-  std::vector<std::string> order;
-  engine.set_observer([&](const std::string&) {
-    if (order.empty())
-      order.push_back("first engine call, " + std::to_string(server.loaded.size()) + " modules");
-  });
+TEST_F(VirtualMicEntry, PickPlaysIntoItOnceLiveAndAnotherPickTakesItDown) {
   start(list);
-  EXPECT_THAT(order, ElementsAre("first engine call, 1 modules"));
-}
-
-TEST_F(VirtualMicEntry, PickPlaysIntoItAndAnotherPickTakesItDown) {
-  start(list);
-  list.pick(2);
-  selector(list).switch_output_device(list.current_value());
-  EXPECT_THAT(inits(), ElementsAre(init_call(-1), "Free()", init_call(3)));
+  pick(2);
+  EXPECT_THAT(inits(), ElementsAre(init_call(-1), "Free()", init_call(-1), "Free()", init_call(3)));
   EXPECT_EQ(server.loaded.size(), 5u);
   EXPECT_EQ(stored(), kVirtualMicSetting);
   EXPECT_EQ(notices.back(), Notice{});
 
   engine.clear_calls();
-  list.pick(1);
-  selector(list).switch_output_device(list.current_value());
+  pick(1);
   EXPECT_THAT(inits(), ElementsAre("Free()", init_call(2)));
   EXPECT_TRUE(server.loaded.empty());
-  EXPECT_EQ(stored(), "2");
+  EXPECT_EQ(stored(), stored_output_text({"扬声器 (USB)", 0})) << "a system output, by its name";
 }
 
-TEST_F(VirtualMicEntry, TheStoredPickIsMadeAgainAtStart) {
+TEST_F(VirtualMicEntry, TheStoredPickIsTakenOverAtStartAndStaysAtTheEnd) {
   testing::write_settings(settings, std::string("[设置]\n通道=") + kVirtualMicSetting + "\n");
+  for (const auto& m : loaded_set(0)) server.add_module(m.name, m.argument);
   start(list);
-  EXPECT_THAT(inits(), ElementsAre(init_call(3)));
+  EXPECT_THAT(inits(), ElementsAre(init_call(-1), "Free()", init_call(3)));
   EXPECT_EQ(list.current_position(), 2);
+  EXPECT_TRUE(server.calls.empty()) << "taken over as it is";
+  EXPECT_TRUE(keeper.settle(std::chrono::milliseconds(10)));
   EXPECT_EQ(server.loaded.size(), 5u);
+}
+
+TEST_F(VirtualMicEntry, AnotherStoredPickTakesALeftoverDown) {
+  testing::write_settings(settings, "[设置]\n通道=2\n");
+  for (const auto& m : loaded_set(0)) server.add_module(m.name, m.argument);
+  server.add_module("module-null-sink", "sink_name=obs_out");
+  start(list);
+  EXPECT_THAT(inits(), ElementsAre(init_call(2)));
+  EXPECT_EQ(server.loaded.size(), 1u);
 }
 
 TEST_F(VirtualMicEntry, AReaderThatDoesNotKnowItOpensTheDefaultOutput) {
@@ -302,8 +552,7 @@ TEST_F(VirtualMicEntry, ANumberBeyondTheOutputsShowsTheLastOutputNotTheEntry) {
 TEST_F(VirtualMicEntry, ARefusalPlaysOnTheDefaultOutputAndSaysWhy) {
   server.refused.insert("module-loopback");
   start(list);
-  list.pick(2);
-  selector(list).switch_output_device(list.current_value());
+  pick(2);
   EXPECT_THAT(inits(), ElementsAre(init_call(-1), "Free()", init_call(-1)));
   ASSERT_FALSE(notices.empty());
   EXPECT_THAT(notices.back().line, HasSubstr("声音服务器拒绝"));
@@ -311,31 +560,33 @@ TEST_F(VirtualMicEntry, ARefusalPlaysOnTheDefaultOutputAndSaysWhy) {
   EXPECT_EQ(stored(), kVirtualMicSetting) << "the pick is kept for the next start";
 }
 
-TEST_F(VirtualMicEntry, AnOutputTheEngineNeverSeesIsMadeOnceMoreThenGivenUp) {
+TEST_F(VirtualMicEntry, ARestartedServerPlaysOnTheDefaultOutputThenOnTheNewOutput) {
+  // SDL lists a sink that came back under its name with a number.
+  mic_output = std::string(virtual_mic::kEffectsDescription) + " (2)";
   start(list);
-  engine.set_devices({{1, "默认设备"}, {2, "扬声器 (USB)"}});  // never lists ours
-  list.pick(2);
-  server.calls.clear();
-  selector(list).switch_output_device(list.current_value());
-  EXPECT_THAT(inits(), ElementsAre(init_call(-1), "Free()", init_call(-1)));
-  EXPECT_EQ(std::count(server.calls.begin(), server.calls.end(), "load(module-null-sink)"), 2);
-  EXPECT_TRUE(server.loaded.empty());
-  EXPECT_THAT(notices.back().line, HasSubstr("打不开青岚音效麦克风的输出"));
-  EXPECT_THAT(notices.back().details, HasSubstr("it lists 扬声器 (USB)"));
+  pick(2);
+  engine.clear_calls();
+  server.loaded.clear();
+  server.up = false;
+  keeper.step();
+  EXPECT_THAT(inits(), ElementsAre("Free()", init_call(-1)));
+  EXPECT_THAT(notices.back().line, HasSubstr("声音服务器断开了"));
+  engine.clear_calls();
+  server.up = true;
+  keeper.step();
+  EXPECT_THAT(inits(), ElementsAre("Free()", init_call(3)));
+  EXPECT_EQ(notices.back(), Notice{});
+  EXPECT_EQ(server.loaded.size(), 5u);
 }
 
-TEST_F(VirtualMicEntry, AnUnpluggedMicrophoneFallsBackToTheDefaultOutput) {
-  start(list);
-  list.pick(2);
-  selector(list).switch_output_device(list.current_value());
-  engine.clear_calls();
-  selector(list).watch_virtual_mic();
-  EXPECT_TRUE(engine.calls().empty()) << "nothing to do while it is whole";
-  server.unplug_source("headset_mic");
-  selector(list).watch_virtual_mic();
-  EXPECT_THAT(inits(), ElementsAre("Free()", init_call(-1)));
-  EXPECT_THAT(notices.back().line, HasSubstr("麦克风断开了"));
-  EXPECT_TRUE(server.loaded.empty());
+TEST_F(VirtualMicEntry, EngineOutputsAreFoundUnderTheNumbersSdlAdds) {
+  engine.set_devices({{1, "默认设备"},
+                      {2, "扬声器 (USB) (2)"},
+                      {3, "扬声器 (USB)x"},
+                      {4, "扬声器 (USB) (3)"},
+                      {5, "扬声器 (USB) (a)"}});
+  EXPECT_EQ(find_engine_output(engine, "扬声器 (USB)", 1), 4);
+  EXPECT_EQ(find_engine_output(engine, "扬声器", 1), std::nullopt);
 }
 
 }  // namespace

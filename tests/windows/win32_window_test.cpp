@@ -238,6 +238,21 @@ TEST_F(Win32Window, DeviceListPickArrivesQueuedAndNothingFiresFromCode) {
   list.set_current_item(1);
   pump();
   EXPECT_EQ(reports.devices, 1);
+
+  // Outputs that come and go: items put in, changed and removed from code,
+  // the current one among them, send nothing either.
+  list.insert_item(0, "新耳机", 7);
+  list.set_item(2, "设备1（已断开）", -101);
+  list.set_item(3, "设备2", 22);
+  list.remove_item(0);
+  pump();
+  EXPECT_EQ(reports.devices, 1);
+  EXPECT_EQ(list.item_count(), 3);
+  EXPECT_EQ(list.item_text(1), "设备1（已断开）");
+  EXPECT_EQ(list.current_item(), 1) << "a changed current item stays current";
+  EXPECT_EQ(list.current_value(), -101);
+  EXPECT_EQ(list.item_text(2), "设备2");
+  EXPECT_EQ(SendMessageW(list.hwnd(), CB_GETITEMDATA, 2, 0), 22);
 }
 
 TEST_F(Win32Window, ColourButtonsShowTheirThreeColourPairs) {

@@ -1,7 +1,12 @@
 #include "ui/qt/main_window.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTabBar>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -11,6 +16,7 @@
 #include "ui/qt/form_fonts.h"
 #include "ui/form_table.h"
 #include "ui/qt/xp_style.h"
+#include "ui/remote_panel.h"
 
 namespace sb {
 
@@ -78,6 +84,32 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
   if (childAt(event->position().toPoint()) == nullptr && d_->handlers.window_hover) {
     d_->handlers.window_hover();
   }
+  event->accept();
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // Controls that take no right-click pass it up to here. A spot is free
+  // unless a control one acts on lies under it (a button, the slider, the
+  // list, or any control with an event of its own, such as the chat badge,
+  // whose right button opens nothing): the menu never stands in for them.
+  QWidget* under = childAt(event->pos());
+  for (QWidget* w = under; w != nullptr && w != this; w = w->parentWidget()) {
+    const ControlRow* row = form_row(w->objectName().toStdString());
+    if ((row != nullptr && row->binding != Binding::none) || qobject_cast<QAbstractButton*>(w) ||
+        qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w) ||
+        qobject_cast<QTabBar*>(w)) {
+      event->ignore();
+      return;
+    }
+  }
+  if (!d_->handlers.open_remote) {
+    event->ignore();
+    return;
+  }
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("窗口菜单"));
+  QAction* remote = menu.addAction(QString::fromUtf8(kRemoteMenuItem));
+  if (menu.exec(event->globalPos()) == remote) d_->handlers.open_remote();
   event->accept();
 }
 

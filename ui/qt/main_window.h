@@ -56,6 +56,9 @@ class MainWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  // A right-click on a free spot: the menu with kRemoteMenuItem, when the
+  // handlers have open_remote.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   struct Impl;

@@ -44,25 +44,39 @@ extern "C" {
 // BASS_ChannelSetAttribute: linear volume, 1.0 = full.
 #define SB_ENGINE_ATTRIB_VOLUME 2u
 
-// DeviceInfo.flags: the device can be opened / it is the system's default.
+// DeviceInfo.flags: the device is there and can be opened / it is the
+// system's default / it is the device BASS_Init opened (until BASS_Free).
 #define SB_ENGINE_DEVICE_ENABLED 1u
 #define SB_ENGINE_DEVICE_IS_DEFAULT 2u
+#define SB_ENGINE_DEVICE_INIT 4u
 
 typedef struct DeviceInfo {
   const char* name;    // NUL-terminated description, owned by the engine
   const char* driver;  // not used by the board
-  uint32_t flags;      // not used by the board
+  uint32_t flags;      // SB_ENGINE_DEVICE_*
 } DeviceInfo;
 
 // Fills *info and returns non-zero when device number `device` exists.
 // Numbers run without gaps from 0; asking for device 1 takes a fresh listing
 // of the outputs, which answers 2 and up until the next such call. Names are
 // UTF-8, owned by the engine and readable for the rest of the process.
+//
+// An output keeps its name while it comes and goes (the sound system's
+// " (2)" for an output that came back is not part of it); two outputs of one
+// name (identical headsets) are told apart by their order. The open device's
+// entry has SB_ENGINE_DEVICE_INIT, wherever the listing now puts it. An
+// opened output that is not there now is listed after the others, under its
+// name, with SB_ENGINE_DEVICE_INIT alone (not enabled): the default output
+// plays in its stead until it is back, as the host should be told.
 SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_GetDeviceInfo(uint32_t device, DeviceInfo* info);
 // Opens `device` at `freq` Hz (8000 to 192000), float stereo with a
 // 512-frame buffer. Fails when already open or the device can't be opened.
-// A device lost while open leaves the engine open; nothing is heard until
-// BASS_Free and a new BASS_Init.
+// The engine stays open while its output is lost (the output unplugged, the
+// sound server restarted): the device is closed as soon as that is seen and
+// opened again by the next BASS_ChannelPlay. A named output that is gone then
+// plays on the system's default output, and goes back to its own output by
+// itself once that is listed again (see BASS_GetDeviceInfo). With no sound
+// server at all nothing is heard, and each play tries again.
 SB_ENGINE_API int32_t SB_ENGINE_CALL BASS_Init(int32_t device, uint32_t freq, uint32_t flags,
                                                void* window, void* clsid);
 // Stops and releases every stream and the device. Fails when nothing is open.

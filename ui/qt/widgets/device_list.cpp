@@ -13,6 +13,17 @@ DeviceList::DeviceList(QWidget* parent) : QComboBox(parent) {
 
 void DeviceList::add_item(const QString& text, int value) { addItem(text, value); }
 
+void DeviceList::insert_item(int position, const std::string& utf8, int value) {
+  insertItem(position, QString::fromStdString(utf8), value);
+}
+
+void DeviceList::remove_item(int position) { removeItem(position); }
+
+void DeviceList::set_item(int position, const std::string& utf8, int value) {
+  setItemText(position, QString::fromStdString(utf8));
+  setItemData(position, value);
+}
+
 void DeviceList::set_current_item(int position) {
   if (count() == 0 || position < 0) {
     setCurrentIndex(-1);

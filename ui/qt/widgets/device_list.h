@@ -24,6 +24,12 @@ class DeviceList : public QComboBox {
   void add_item(const std::string& utf8, int value) {
     add_item(QString::fromStdString(utf8), value);
   }
+  // From code, as the outputs come and go; none of them fires item_selected.
+  // An item put in before the current one, or the current one removed,
+  // moves the current item as a list does: the caller sets it again.
+  void insert_item(int position, const std::string& utf8, int value);
+  void remove_item(int position);
+  void set_item(int position, const std::string& utf8, int value);
   // Selects item `position` from code: beyond the last selects the last,
   // -1 or below selects none, and an empty list has none. Fires nothing.
   void set_current_item(int position);

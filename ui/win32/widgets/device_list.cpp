@@ -19,6 +19,30 @@ void DeviceList::add_item(const std::string& utf8, int value) {
   if (index >= 0) SendMessageW(combo_, CB_SETITEMDATA, static_cast<WPARAM>(index), value);
 }
 
+void DeviceList::insert_item(int position, const std::string& utf8, int value) {
+  const std::wstring text = widen(utf8);
+  const LRESULT index = SendMessageW(combo_, CB_INSERTSTRING, static_cast<WPARAM>(position),
+                                     reinterpret_cast<LPARAM>(text.c_str()));
+  if (index >= 0) SendMessageW(combo_, CB_SETITEMDATA, static_cast<WPARAM>(index), value);
+}
+
+void DeviceList::remove_item(int position) {
+  SendMessageW(combo_, CB_DELETESTRING, static_cast<WPARAM>(position), 0);
+}
+
+void DeviceList::set_item(int position, const std::string& utf8, int value) {
+  // A combo box has no call to change an item's text: the item is put in
+  // again, and the current one stays current.
+  if (item_text(position) != utf8) {
+    const bool current = current_item() == position;
+    remove_item(position);
+    insert_item(position, utf8, value);
+    if (current) set_current_item(position);
+    return;
+  }
+  SendMessageW(combo_, CB_SETITEMDATA, static_cast<WPARAM>(position), value);
+}
+
 void DeviceList::set_current_item(int position) {
   const int count = item_count();
   if (count == 0 || position < 0) {

@@ -31,6 +31,12 @@ class DeviceList {
   HWND hwnd() const { return combo_; }
 
   void add_item(const std::string& utf8, int value);
+  // From code, as the outputs come and go; none of them sends CBN_SELENDOK.
+  // An item put in before the current one, or the current one removed,
+  // moves the current item as a list does: the caller sets it again.
+  void insert_item(int position, const std::string& utf8, int value);
+  void remove_item(int position);
+  void set_item(int position, const std::string& utf8, int value);
   // Beyond the last selects the last; -1 or below, or an empty list, none.
   void set_current_item(int position);
   int current_item() const;
