@@ -15,6 +15,7 @@
 #include "assets/embedded_blobs.h"
 #include "audio/library_engine.h"
 #include "hotkeys/bindings.h"
+#include "platform/utf8_path.h"
 #include "ui/shell/ui_hand_over.h"
 
 namespace sb {
@@ -25,6 +26,7 @@ Board::Board(BoardParts parts)
       engine_library_(parts.engine_library),
       engine_(std::move(parts.engine)),
       engine_moved_(std::move(parts.engine_moved)),
+      engine_passed_over_(std::move(parts.engine_passed_over)),
       playback_(*engine_),
       sound_server_(std::move(parts.sound_server)),
       virtual_mic_(sound_server_ ? std::make_unique<VirtualMic>(*sound_server_) : nullptr),
@@ -141,6 +143,13 @@ void Board::tell_pick(const Status& saved) {
   show_notice();
 }
 
+void Board::tell_keys_out_of_reach() {
+  elevated_notice_ = {kKeysMissElevatedPrograms,
+                      "A program of a higher integrity level (run as administrator) had the "
+                      "window in front: Windows keeps the keyboard's state from the board then."};
+  show_notice();
+}
+
 void Board::follow_outputs(UiHandOver& ui) {
   if (!selector_ || output_watch_) return;
   output_watch_.emplace(
@@ -155,11 +164,41 @@ void Board::show_notices_with(std::function<void(const Notice&)> show) {
   show_notice_ = std::move(show);
 }
 
+std::string engine_passed_over_line(const EnginePassedOver& passed, bool beside) {
+  std::string line = beside ? "程序旁的" : "引擎文件夹中的";
+  line += path_utf8(passed.file.filename());
+  if (!passed.missing_function.empty()) {
+    line += "缺少输出命令“" + passed.missing_function + "”";
+  } else {
+#ifdef _WIN32
+    constexpr int kBadExeFormat = 193;  // ERROR_BAD_EXE_FORMAT: a build for another processor
+    if (passed.why.code == kBadExeFormat) line += "与本程序的位数不符";
+    else line += "无法载入";
+#else
+    line += "无法载入";
+#endif
+  }
+  return line + "，没有使用它，已改用本程序自带的音效引擎";
+}
+
+void Board::tell_engine() {
+  if (!engine_passed_over_) return;
+  const std::optional<EnginePassedOver> passed = engine_passed_over_();
+  if (!passed) return;
+  const bool beside = passed->file.parent_path() == platform_.executable_directory();
+  engine_notice_ = {
+      engine_passed_over_line(*passed, beside),
+      passed->why.message() + "; the board's own engine is loaded from " + path_utf8(passed->used)};
+  show_notice();
+}
+
 void Board::show_notice() {
   if (!show_notice_) return;
   if (!pick_notice_.line.empty()) show_notice_(pick_notice_);
+  else if (!engine_notice_.line.empty()) show_notice_(engine_notice_);
   else if (!output_notice_.line.empty()) show_notice_(output_notice_);
   else if (!device_notice_.line.empty()) show_notice_(device_notice_);
+  else if (!elevated_notice_.line.empty()) show_notice_(elevated_notice_);
   else show_notice_(hotkey_notice_);
 }
 
@@ -183,12 +222,13 @@ Board& make_board(Platform& platform) {
   ProgramFolders folders = choose_program_folders(dir, platform);
   auto engine = std::make_unique<LibraryEngine>(
       platform, folders.engine_dir,
-      [](int code, std::string_view message) { report_fatal_error(code, message); });
+      [](int code, std::string_view message) { report_fatal_error(code, message); },
+      OwnEngine{own_engine_folder(platform), blob_engine_library().bytes()});
   LibraryEngine& bound = *engine;
   return *new Board(
       {platform, std::move(folders), blob_engine_library().bytes(), std::move(engine),
        [&bound](const std::filesystem::path& engine_dir) { bound.load_from(engine_dir); },
-       make_sound_server(), make_system_hotkeys()});
+       make_sound_server(), make_system_hotkeys(), [&bound] { return bound.passed_over(); }});
 }
 
 }  // namespace sb

@@ -26,6 +26,7 @@
 
 #include "app/creation_sequence.h"
 #include "audio/engine_api.h"
+#include "audio/library_engine.h"
 #include "audio/output_device_selector.h"
 #include "audio/playback.h"
 #include "audio/virtual_mic/mic_keeper.h"
@@ -42,6 +43,15 @@ namespace sb {
 // What the notice line says after a device pick that could not be saved.
 constexpr const char* kPickNotSaved = "所选设备未能保存，下次启动仍用原设备";
 
+// What the notice line and the tray's balloon say once the keys were found
+// not to reach a program run as administrator in front.
+constexpr const char* kKeysMissElevatedPrograms =
+    "热键在以管理员身份运行的程序里不起作用；要在那些程序里使用热键，请以管理员身份运行本软件";
+
+// The notice line's sentence for an engine file that was passed over for our
+// own engine (`beside`: the file lies beside the program).
+std::string engine_passed_over_line(const EnginePassedOver& passed, bool beside);
+
 // Everything a Board is made of besides the window. The program's come from
 // make_board; tests hand in fakes.
 struct BoardParts {
@@ -54,6 +64,9 @@ struct BoardParts {
   std::function<void(const std::filesystem::path& engine_dir)> engine_moved;
   std::unique_ptr<SoundServer> sound_server;  // none: no virtual microphone (Windows)
   std::unique_ptr<SystemHotkeys> hotkeys;     // none: no keys (tests)
+  // Once the engine is loaded: why the library in the engine folder was
+  // passed over for our own (LibraryEngine::passed_over). Empty: never.
+  std::function<std::optional<EnginePassedOver>()> engine_passed_over;
 };
 
 class Board {
@@ -100,12 +113,17 @@ class Board {
   // and hands what changed to the UI thread through `ui`. Once, after the
   // creation sequence.
   void follow_outputs(UiHandOver& ui);
+  // The keys were found not to reach a program run as administrator in
+  // front: kKeysMissElevatedPrograms to the notice line, for the session.
+  void tell_keys_out_of_reach();
 
   // Where the notice line shows what there is to say, first to speak
   // first: a device pick that could not be saved (until a pick is saved
-  // again), the picked output that is gone (until it is back), why the
-  // virtual microphone is not live, else where the hotkeys work. Empty, or a window with no notice
-  // line: the reasons go to stderr only.
+  // again), an engine file that was not used, the picked output that is
+  // gone (until it is back), why the virtual microphone is not live, keys
+  // that do not reach a program run as administrator, else where the
+  // hotkeys work. Empty, or a window with no notice line: the reasons go to
+  // stderr only.
   void show_notices_with(std::function<void(const Notice&)> show);
 
   // Whether F10 can bring back a hidden window: it is seen whatever
@@ -131,12 +149,15 @@ class Board {
   // `said` becomes what `source` says (to stderr too), and the line shows.
   void tell(Notice& source, const Notice& said);
   void release_engine();
+  // After the first engine call: tells why the engine file was passed over.
+  void tell_engine();
 
   Platform& platform_;
   ProgramFolders folders_;
   const std::span<const unsigned char> engine_library_;
   const std::unique_ptr<EngineApi> engine_;
   const std::function<void(const std::filesystem::path&)> engine_moved_;
+  const std::function<std::optional<EnginePassedOver>()> engine_passed_over_;
   Playback playback_;
   const std::unique_ptr<SoundServer> sound_server_;
   const std::unique_ptr<VirtualMic> virtual_mic_;
@@ -149,7 +170,8 @@ class Board {
   std::optional<Shell> shell_;                    // made by attach_shell
   std::atomic<bool> f10_everywhere_{false};
   std::function<void(const Notice&)> show_notice_;
-  Notice pick_notice_, output_notice_, device_notice_, hotkey_notice_;
+  Notice pick_notice_, engine_notice_, output_notice_, device_notice_, elevated_notice_,
+      hotkey_notice_;
 };
 
 // The program's Board over `platform` (Platform::system()): works in the

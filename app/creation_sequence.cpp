@@ -21,7 +21,8 @@ void Board::creation_sequence(CreationSteps& steps) {
   selector_.emplace(*engine_, platform_, steps.device_list(), folders_.settings_file,
                     steps.window_handle(), virtual_mic_hookup(),
                     [this](const Notice& said) { tell(output_notice_, said); });
-  selector_->fill_device_list(*record);
+  selector_->fill_device_list(*record);  // the first engine call: the library is loaded
+  tell_engine();
   selector_->open_output_device();
   playback_.set_current_volume(1.0f);
   steps.set_slider_position(slider_of_volume(playback_.current_volume()));

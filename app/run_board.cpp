@@ -56,6 +56,7 @@ void run_board(BoardToolkit& toolkit) {
   });
   toolkit.end_with(board);
   board.show_notices_with([&toolkit](const Notice& notice) { toolkit.show_notice(notice); });
+  toolkit.watch_keys_reach([&board] { board.tell_keys_out_of_reach(); });
   // This frame never returns (the process ends in Board::end), so the flag
   // lives as long as the seat's listener. Read and written on the UI thread.
   bool shown = false;

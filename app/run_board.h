@@ -63,6 +63,11 @@ class BoardToolkit {
   // The notice line under the window's controls; a toolkit whose window has
   // none leaves it out (the reasons are on stderr already).
   virtual void show_notice(const Notice&) {}
+  // Calls `out_of_reach` once, the first time the hotkeys stop reaching the
+  // window in front (Win32: a program run as administrator), after telling
+  // the host in the tray's balloon itself. A toolkit that cannot tell leaves
+  // it out.
+  virtual void watch_keys_reach(std::function<void()> /*out_of_reach*/) {}
   // The phone remote over `board`, after the creation sequence (the slider
   // is where it starts): the window's menu and dialog, and the server when
   // 配置.ini says it is on. A toolkit without one leaves it out (the Win32

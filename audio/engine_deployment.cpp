@@ -1,5 +1,6 @@
 #include "audio/engine_deployment.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/library_engine.h"
@@ -37,6 +38,24 @@ Status deploy_engine_library(Platform& platform, const std::filesystem::path& en
   // Another copy may have won the race to write it: then it is there.
   if (!status.ok() && platform.exists(path)) return Status::success();
   return status;
+}
+
+Status deploy_own_engine(Platform& platform, const std::filesystem::path& dir,
+                         std::span<const unsigned char> library_bytes) {
+  if (Status made = platform.create_directories(dir); !made.ok()) return made;
+  const auto path = engine_library_path(dir);
+  const auto there = platform.read_file(path);
+  const bool ours =
+      there.ok() && there->has_value() &&
+      std::equal((*there)->begin(), (*there)->end(), library_bytes.begin(), library_bytes.end(),
+                 [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+  if (!ours) {
+    if (Status written = platform.write_file(path, library_bytes, FileCommit::replace);
+        !written.ok())
+      return written;
+  }
+  tell(platform.set_hidden_only(path));
+  return Status::success();
 }
 
 std::filesystem::path deploy_engine(Platform& platform, const ProgramFolders& folders,

@@ -26,6 +26,14 @@ std::filesystem::path engine_library_path(const std::filesystem::path& engine_di
 Status deploy_engine_library(Platform& platform, const std::filesystem::path& engine_dir,
                              std::span<const unsigned char> library_bytes);
 
+// Puts our own engine in `dir` (the per-user engine folder, made when
+// missing), for when the library in the engine folder cannot be used: the
+// bytes are written when no file is there or the one there holds other
+// bytes, replacing it (the folder is ours); then hidden. A success when our
+// bytes are there.
+Status deploy_own_engine(Platform& platform, const std::filesystem::path& dir,
+                         std::span<const unsigned char> library_bytes);
+
 // Creates folders.engine_dir and deploys there. When the file cannot be put
 // there after all (refused, or removed right after by a security product)
 // and a fallback folder is known, deploys there instead. Returns the folder

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "audio/engine_call.h"
+#include "audio/engine_deployment.h"
+#include "platform/utf8_path.h"
 
 namespace sb {
 namespace {
@@ -24,25 +26,71 @@ std::string engine_binding_message(std::string_view library, std::string_view fu
 }
 
 LibraryEngine::LibraryEngine(Platform& platform, std::filesystem::path directory,
-                             FatalHandler on_fatal)
-    : platform_(platform), on_fatal_(std::move(on_fatal)), directory_(std::move(directory)) {}
+                             FatalHandler on_fatal, OwnEngine own)
+    : platform_(platform),
+      on_fatal_(std::move(on_fatal)),
+      directory_(std::move(directory)),
+      own_(std::move(own)) {}
 
 void LibraryEngine::load_from(std::filesystem::path directory) {
   std::lock_guard lock(load_mutex_);
   directory_ = std::move(directory);
 }
 
-// Beside the program first, then through the system's search; the reasons
-// both failed go to stderr, since the fatal message names only the function.
-void* LibraryEngine::load() {
+std::optional<EnginePassedOver> LibraryEngine::passed_over() {
+  std::lock_guard lock(load_mutex_);
+  return passed_over_;
+}
+
+void* LibraryEngine::open(const std::filesystem::path& file, bool partial,
+                          EnginePassedOver* passed) {
+  passed->file = file;
+  // A bare name (or one relative to the current folder) would go through
+  // the system's search.
+  if (!file.has_root_directory()) {
+    passed->why = Status::failure("load " + path_utf8(file), 0, "not a full path");
+    return nullptr;
+  }
   void* library = nullptr;
-  const Status beside = platform_.load_library(directory_ / kEngineLibraryName, &library);
-  if (library) return library;
-  const Status searched =
-      platform_.load_library(std::filesystem::path(kEngineLibraryName), &library);
-  if (library) return library;
-  std::fprintf(stderr, "%s\n%s\n", beside.message().c_str(), searched.message().c_str());
-  return nullptr;
+  passed->why = platform_.load_library(file, &library);
+  if (!library) return nullptr;
+  if (partial) return library;
+  for (const char* name : kFunctionNames) {
+    if (platform_.library_symbol(library, name)) continue;
+    passed->missing_function = name;
+    passed->why =
+        Status::failure("bind " + std::string(name) + " in " + path_utf8(file), 0, "not exported");
+    platform_.unload_library(library);
+    return nullptr;
+  }
+  return library;
+}
+
+// The engine folder's library; when it cannot be used, our own from the
+// per-user folder. The reasons go to stderr, since the fatal message names
+// only the function.
+void* LibraryEngine::load() {
+  const bool own_known = !own_.directory.empty();
+  EnginePassedOver first;
+  if (void* library = open(directory_ / kEngineLibraryName, !own_known, &first)) return library;
+  std::fprintf(stderr, "%s\n", first.why.message().c_str());
+  if (!own_known) return nullptr;
+
+  const Status put = deploy_own_engine(platform_, own_.directory, own_.bytes);
+  if (!put.ok()) std::fprintf(stderr, "%s\n", put.message().c_str());
+  EnginePassedOver own;
+  void* library = open(own_.directory / kEngineLibraryName, true, &own);
+  if (!library) {
+    std::fprintf(stderr, "%s\n", own.why.message().c_str());
+    // Then the engine folder's after all, if it loads: a function it lacks
+    // is the fatal error of that function's first call.
+    EnginePassedOver again;
+    return open(directory_ / kEngineLibraryName, true, &again);
+  }
+  first.used = own.file;
+  std::fprintf(stderr, "the engine is loaded from %s instead\n", path_utf8(own.file).c_str());
+  passed_over_ = std::move(first);
+  return library;
 }
 
 void* LibraryEngine::resolve(Function f) {

@@ -45,13 +45,16 @@ class Platform {
   // Makes `dir` the process's current directory.
   virtual Status enter_directory(const std::filesystem::path& dir) = 0;
 
-  // --- Libraries (a loaded library is never unloaded) ---
+  // --- Libraries (a library in use is never unloaded) ---
   // The library at `path` (a bare name goes through the system's library
   // search) into *library; nullptr there and the reason on failure. No
   // dialog from the system.
   virtual Status load_library(const std::filesystem::path& path, void** library) = 0;
   // The exported symbol `name` of a loaded library, or nullptr.
   virtual void* library_symbol(void* library, const char* name) = 0;
+  // Unloads a library just loaded and found unfit, so that a file of the same
+  // name can be put in its place. Doing nothing is allowed.
+  virtual void unload_library(void* /*library*/) {}
 
   // --- Files ---
   // The whole file (through links). No value inside when nothing of that
@@ -98,6 +101,7 @@ class PlatformWrapper : public Platform {
   void* library_symbol(void* library, const char* name) override {
     return target_.library_symbol(library, name);
   }
+  void unload_library(void* library) override { target_.unload_library(library); }
   Result<std::optional<std::string>> read_file(const std::filesystem::path& file) override {
     return target_.read_file(file);
   }

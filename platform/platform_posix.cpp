@@ -67,6 +67,9 @@ class PosixPlatform final : public Platform {
   }
 
   void* library_symbol(void* library, const char* name) override { return ::dlsym(library, name); }
+  void unload_library(void* library) override {
+    if (library != nullptr) ::dlclose(library);
+  }
 
   Result<std::optional<std::string>> read_file(const std::filesystem::path& file) override {
     const std::string what = "read " + path_utf8(file);

@@ -108,13 +108,26 @@ class Win32Platform final : public Platform {
     // program's own fatal error.
     DWORD old_mode = 0;
     const bool quiet = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &old_mode) != 0;
-    // Wide path: the program's folder may have any name.
-    const HMODULE module = ::LoadLibraryW(path.c_str());
-    const DWORD error = ::GetLastError();
+    // Wide path: the program's folder may have any name. What a library of
+    // a full path imports comes from the system folder only, never from the
+    // folder it lies in (where another program's DLL may have been put);
+    // without the flags (Windows 7 lacking KB2533623) its own folder comes
+    // first, as before.
+    const DWORD from_system = path.has_root_directory() ? LOAD_LIBRARY_SEARCH_SYSTEM32 : 0;
+    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, from_system);
+    DWORD error = ::GetLastError();
+    if (module == nullptr && from_system != 0 && error == ERROR_INVALID_PARAMETER) {
+      module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      error = ::GetLastError();
+    }
     if (quiet) ::SetThreadErrorMode(old_mode, nullptr);
     *library = reinterpret_cast<void*>(module);
     if (module != nullptr) return Status::success();
     return system_failure("load " + path_utf8(path), static_cast<int>(error));
+  }
+
+  void unload_library(void* library) override {
+    if (library != nullptr) ::FreeLibrary(static_cast<HMODULE>(library));
   }
 
   void* library_symbol(void* library, const char* name) override {

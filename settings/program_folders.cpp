@@ -13,6 +13,10 @@ std::filesystem::path board_folder(Platform& platform, UserFolder which) {
 
 }  // namespace
 
+std::filesystem::path own_engine_folder(Platform& platform) {
+  return board_folder(platform, UserFolder::engine);
+}
+
 ProgramFolders portable_folders(const std::filesystem::path& executable_dir) {
   return {settings_path(executable_dir), executable_dir, {}};
 }

@@ -40,6 +40,11 @@ struct ProgramFolders {
 // Both files beside the executable.
 ProgramFolders portable_folders(const std::filesystem::path& executable_dir);
 
+// The per-user engine folder (+ qinglan-soundboard/), where our own engine
+// goes when the library in the engine folder cannot be used; empty when the
+// system has none.
+std::filesystem::path own_engine_folder(Platform& platform);
+
 ProgramFolders choose_program_folders(const std::filesystem::path& executable_dir,
                                       Platform& platform);
 

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/board.h"
 #include "app/device_list_port.h"
 #include "app/run_board.h"
 #include "app/win32/fatal_box_win32.h"
+#include "app/win32/foreground_watch_win32.h"
 #include "assets/embedded_blobs.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 #include "ui/decorations/decorations.h"
@@ -25,10 +27,10 @@
 namespace sb {
 namespace {
 
-// The Win32 window has no notice line yet: show_notice is left out, and
-// what the board would say is on stderr.
 class Win32Toolkit final : public BoardToolkit {
  public:
+  static constexpr const char* kBalloonTitle = "青岚音效大师";
+
   // The shell's address handlers may be COM objects.
   void open() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -51,6 +53,16 @@ class Win32Toolkit final : public BoardToolkit {
   }
   bool tray_shown() const override { return tray_->shown(); }
 
+  void show_notice(const Notice& notice) override {
+    window_->show_notice(notice.line, notice.details);
+  }
+
+  // Watched once the window is shown: nothing to tell before, and the hook
+  // costs the start nothing.
+  void watch_keys_reach(std::function<void()> out_of_reach) override {
+    keys_out_of_reach_ = std::move(out_of_reach);
+  }
+
   void apply_visual_style() override { window_->apply_visual_style(); }
   void set_tray_icon() override { tray_->set(blob_tray_icon().bytes(), kTrayTooltip); }
   void set_slider_position(int position) override {
@@ -64,12 +76,23 @@ class Win32Toolkit final : public BoardToolkit {
   }
   void* window_handle() override { return window_->hwnd(); }
 
-  void show_window() override { window_->show_centred(); }
+  void show_window() override {
+    window_->show_centred();
+    if (keys_out_of_reach_) watch_keys();
+  }
   void come_forward() override {
     const HWND hwnd = window_->hwnd();
     if (!IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
     SetForegroundWindow(hwnd);
+  }
+  void watch_keys() {
+    const bool watching = watch_foreground_elevation([this] {
+      if (!tray_->balloon(kBalloonTitle, kKeysMissElevatedPrograms))
+        std::fputs("the tray's balloon could not say where the keys do not reach\n", stderr);
+      keys_out_of_reach_();
+    });
+    if (!watching) std::fputs("the window in front cannot be watched\n", stderr);
   }
   void every_second(std::function<void()> tick) override {
     if (!timers_.start(1000, std::move(tick)))
@@ -85,6 +108,7 @@ class Win32Toolkit final : public BoardToolkit {
   std::unique_ptr<WindowHandOver> hand_over_;
   TrayIcon* tray_ = nullptr;
   Win32TimerStarter timers_;
+  std::function<void()> keys_out_of_reach_;
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "hotkeys/win32/timer_resolution_win32.h"
 
-#include <string>
 #include <utility>
+
+#include "platform/win32/system_library.h"
 
 namespace sb {
 namespace {
@@ -9,23 +10,9 @@ namespace {
 using PeriodCall = UINT(WINAPI*)(UINT);
 constexpr UINT kNoError = 0;  // TIMERR_NOERROR
 
-// winmm.dll is no KnownDLL: by its full path in the system folder, so that a
-// file of that name beside the program is never the one loaded.
-HMODULE system_winmm() {
-  static const HMODULE module = [] {
-    wchar_t folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return HMODULE{};
-    return ::LoadLibraryW((std::wstring(folder, length) + L"\\winmm.dll").c_str());
-  }();
-  return module;
-}
-
 PeriodCall winmm_call(const char* name) {
-  const HMODULE winmm = system_winmm();
-  return winmm
-             ? reinterpret_cast<PeriodCall>(reinterpret_cast<void*>(::GetProcAddress(winmm, name)))
-             : nullptr;
+  static const HMODULE winmm = win32::load_system_library(L"winmm.dll");
+  return win32::system_function<PeriodCall>(winmm, name);
 }
 
 // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION: older systems refuse the flag.

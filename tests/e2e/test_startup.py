@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Start-up and the fatal-error box: an engine file beside the program that is
-no library, or a library lacking one function, ends the program with the box
+"""Start-up and the fatal-error box: with our own engine out of reach too (its
+per-user file a folder), an engine file beside the program that is no
+library, or a library lacking one function, ends the program with the box
 (its title read from the window, its text from stderr) and status 255."""
 
 import os
@@ -26,6 +27,13 @@ def partial_engine():
 
 class StartupTest(harness.E2ETestCase):
 
+    def without_own_engine(self):
+        """The variables that put the per-user engine folder where our own
+        engine cannot be written or loaded: its bass.dll is a folder."""
+        data = self.env.new_folder("data")
+        os.makedirs(os.path.join(data, "qinglan-soundboard", "bass.dll"))
+        return {"XDG_DATA_HOME": data}
+
     def dismiss_box(self, prog, function):
         box = prog.wait_window(title="错误")
         # Raw bytes: the text's line ends are CR LF, which a text read would fold.
@@ -44,7 +52,7 @@ class StartupTest(harness.E2ETestCase):
         junk = b"this is no library\n" * 10
         with open(os.path.join(folder, "bass.dll"), "wb") as f:
             f.write(junk)
-        prog = self.start_program(folder=folder)
+        prog = self.start_program(folder=folder, extra_env=self.without_own_engine())
         # The window shows only once its creation sequence has finished: the
         # box stands alone.
         prog.wait_window(title="错误")
@@ -61,7 +69,7 @@ class StartupTest(harness.E2ETestCase):
             with self.subTest(trigger=trigger):
                 folder = self.env.new_folder()
                 shutil.copy(partial_engine(), os.path.join(folder, "bass.dll"))
-                prog = self.start_program(folder=folder)
+                prog = self.start_program(folder=folder, extra_env=self.without_own_engine())
                 win = prog.wait_window()
                 win.wait_viewable()
                 self.assertTrue(prog.running())

@@ -2,10 +2,13 @@
 """The Windows build of the board under Wine, on the same private desktop and
 sound server as the Linux board: the window's title and client size, its five
 pages and fixed colours, a click heard on the default sink only, F5 and F4
-with the board focused, the third device stored by name in code page 936 and
-played there after a restart, a program folder it cannot write (engine and settings
-in the prefix's per-user folders), the fatal box over a broken engine file, the tray icon
-docked in trayer, and the web button's addresses handed to the registered
+with the board focused, a board that still plays after a cancelled shutdown,
+the third device stored by name in code page 936 and played there after a
+restart, a program folder it cannot write (engine and settings in the
+prefix's per-user folders), the fatal box when no engine can be loaded, the
+tray icon docked in trayer, engine files beside it that cannot be used passed
+over for its own (told on the notice line), DLLs planted beside it that never
+run, and the web button's addresses handed to the registered
 handler in order. WindowsBoardAt144Dpi runs the board in a prefix at 150 %
 (LogPixels 144): laid out at that DPI, with its fonts, not stretched.
 
@@ -18,6 +21,7 @@ import glob
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -53,6 +57,20 @@ FIXED_COLOURS = {
     "red face of 超级按钮3": ((329, 482), (255, 0, 0)),
 }
 QUIET = 0.005
+NOTICE_FILL = (255, 244, 200)          # the notice line's background
+
+
+def other_processor_engine():
+    """A bass.dll for the other processor: the x86-64 build's when test.sh
+    built it, else the foreign DLL with its machine made x86-64's."""
+    built = glob.glob(os.path.join(SOURCE, "build-windows-x86_64", "**", "bass.dll"),
+                      recursive=True)
+    if built:
+        return read_bytes(built[0])
+    data = bytearray(read_bytes(os.environ["SB_FOREIGN_ENGINE"]))
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    struct.pack_into("<H", data, pe + 4, 0x8664)  # IMAGE_FILE_MACHINE_AMD64
+    return bytes(data)
 
 
 def links_config():
@@ -82,17 +100,24 @@ class WindowsBoardTest(harness.E2ETestCase):
         win.wait_viewable()
         return prog, win
 
-    def wait_drawn(self, win, point, colour, what):
-        """Waits until the window shows `colour` at `point` (a window just
-        mapped or switched may not be drawn yet); returns the picture."""
+    def wait_drawn(self, win, expected, what):
+        """Waits until one picture of the window shows every colour of
+        `expected` ({name: ((x, y), colour)}): a window just mapped or
+        switched paints its controls one by one, later under load. Fails
+        with the points that never came right."""
+        def wrong(image):
+            return {name: (point, image.pixel(*point), colour)
+                    for name, (point, colour) in expected.items() if image.pixel(*point) != colour}
+
         def drawn():
             image = capture(win)
-            return image if image.pixel(*point) == colour else None
+            return None if wrong(image) else image
         try:
             return harness.wait_until(drawn, 15, what, 0.2)
         except harness.HarnessError:
-            got = capture(win).pixel(*point)
-            self.fail("%s: %r at %r, not %r" % (what, got, point, colour))
+            self.fail("%s: %s" % (what, "; ".join(
+                "%s: %r at %r, not %r" % (name, got, point, colour)
+                for name, (point, got, colour) in wrong(capture(win)).items())))
 
     def pick_third_device(self, prog, win):
         """Drops 组合框1's list by a click and picks its third entry by keys.
@@ -108,6 +133,14 @@ class WindowsBoardTest(harness.E2ETestCase):
         for key in ("Home", "Down", "Down", "Return"):
             self.env.key_hold(key)
 
+    def play_and_stop(self, rec, win):
+        """Clicks 按钮1 and hears it on `rec`'s sink, then stops it."""
+        t = rec.now()
+        win.click(*BUTTON_1)
+        rec.wait_sound(after=t, timeout=20)
+        win.click(*STOP_BUTTON)
+        rec.wait_silence(after=rec.now())
+
     def close(self, prog, win):
         win.close()
         self.assertEqual(prog.wait_exit(), 0, prog.stderr())
@@ -118,10 +151,7 @@ class WindowsBoardTest(harness.E2ETestCase):
         self.assertEqual(win.geometry()[2:], CLIENT_SIZE)
         # The creation sequence has deployed the engine before the window shows.
         harness.wait_until(lambda: "bass.dll" in prog.files(), 10, "bass.dll beside the program")
-        image = self.wait_drawn(win, *FIXED_COLOURS["red rule 标签4"], "the window drawn")
-        for what, (point, colour) in FIXED_COLOURS.items():
-            with self.subTest(what=what):
-                self.assertEqual(image.pixel(*point), colour, what)
+        self.wait_drawn(win, FIXED_COLOURS, "the window drawn with the form's fixed colours")
 
         docs = os.environ.get("SB_E2E_DOCS_DIR")
         shots = []
@@ -158,6 +188,89 @@ class WindowsBoardTest(harness.E2ETestCase):
             self.env.key_hold("F4", 0.06)
             rec_a.wait_silence(after=rec_a.now())
             self.close(prog, win)
+
+    @unittest.skipUnless(os.environ.get("SB_END_SESSION"), "no end_session.exe (SB_END_SESSION)")
+    def test_a_cancelled_shutdown_leaves_a_board_that_still_plays(self):
+        with self.env.record() as rec:
+            prog, win = self.start()
+            sent = subprocess.run(["wine", os.environ["SB_END_SESSION"]], env=self.env.wine_env(),
+                                  capture_output=True, timeout=60)
+            self.assertEqual(sent.returncode, 0, "the board did not answer the query with yes")
+            self.assertTrue(prog.running())
+            self.play_and_stop(rec, win)
+            self.close(prog, win)
+
+    def wait_notice(self, win):
+        """Waits until the notice line shows under the form: the window grown
+        below the form's 490 rows, the line's background there."""
+        def shown():
+            if win.geometry()[3] <= CLIENT_SIZE[1]:
+                return False
+            image = capture(win)
+            return any(image.pixel(x, y) == NOTICE_FILL
+                       for y in range(CLIENT_SIZE[1], image.height) for x in range(4, 40))
+        harness.wait_until(shown, 15, "the notice line", 0.2)
+
+    @unittest.skipUnless(os.environ.get("SB_FOREIGN_ENGINE"), "no foreign DLL (SB_FOREIGN_ENGINE)")
+    def test_an_engine_file_that_cannot_be_used_is_passed_over_for_our_own(self):
+        cases = {
+            "the other processor's build": other_processor_engine(),
+            "another program's bass.dll lacking a function": read_bytes(
+                os.environ["SB_FOREIGN_ENGINE"]),
+            "a folder named bass.dll": None,
+        }
+        for what, content in cases.items():
+            with self.subTest(what=what), self.env.record() as rec:
+                folder = self.env.new_folder()
+                beside = os.path.join(folder, "bass.dll")
+                if content is None:
+                    os.mkdir(beside)
+                else:
+                    with open(beside, "wb") as f:
+                        f.write(content)
+                prog, win = self.start(folder)
+                self.wait_notice(win)
+                self.play_and_stop(rec, win)
+                self.close(prog, win)
+                if content is None:
+                    self.assertEqual(os.listdir(beside), [], "the folder was changed")
+                else:
+                    self.assertEqual(read_bytes(beside), content, "the file beside was changed")
+                self.assertIsNotNone(self.per_user_file("Local", "bass.dll"))
+
+    @unittest.skipUnless(os.environ.get("SB_PLANTED_DLLS"), "no planted DLLs (SB_PLANTED_DLLS)")
+    def test_dlls_planted_beside_the_program_never_run_inside_it(self):
+        # avrt.dll is loaded by bare name (by SDL, in the engine); winmm.dll
+        # is no KnownDLL, and the override has Wine look for it as Windows
+        # does, in the program's folder first.
+        folder = self.env.new_folder()
+        for dll in os.environ["SB_PLANTED_DLLS"].split(","):
+            shutil.copy(dll, folder)
+        with self.env.record() as rec:
+            prog = self.start_program(harness.windows_program_path(), folder=folder,
+                                      extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml=;winmm=n,b"})
+            win = prog.wait_window(title=TITLE, timeout=60)
+            win.wait_viewable()
+            self.play_and_stop(rec, win)
+            self.close(prog, win)
+        self.assertEqual([f for f in os.listdir(folder) if f.endswith(".ran")], [],
+                         "a planted DLL ran inside the board")
+
+    def break_own_engine(self):
+        """Makes our own engine unloadable too: a folder in the place of the
+        per-user bass.dll (taken away after the test)."""
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env.wine_env(),
+                       capture_output=True, timeout=60)
+        prefix = self.env.wine_env()["WINEPREFIX"]
+        local = [d for d in glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData",
+                                                   "Local"))
+                 if os.sep + "Public" + os.sep not in d]
+        self.assertTrue(local, "no AppData\\Local in the Wine prefix")
+        own = os.path.join(local[0], "qinglan-soundboard", "bass.dll")
+        if os.path.isfile(own):
+            os.remove(own)
+        os.makedirs(own, exist_ok=True)
+        self.addCleanup(os.rmdir, own)
 
     def test_third_device_is_stored_in_code_page_936_and_plays_there_after_a_restart(self):
         folder = self.env.new_folder()
@@ -255,6 +368,8 @@ class WindowsBoardTest(harness.E2ETestCase):
                          "something was written into the program's folder")
 
     def test_broken_engine_file_ends_with_the_fatal_box_and_255(self):
+        # Beside the program and our own in the per-user folder: no engine.
+        self.break_own_engine()
         folder = self.env.new_folder()
         junk = b"this is no library\n" * 10
         with open(os.path.join(folder, "bass.dll"), "wb") as f:
@@ -278,6 +393,7 @@ class WindowsBoardTest(harness.E2ETestCase):
             return None
 
     def test_fatal_box_takes_the_input_and_its_dismissal_ends_the_process(self):
+        self.break_own_engine()
         folder = self.env.new_folder()
         with open(os.path.join(folder, "bass.dll"), "wb") as f:
             f.write(b"this is no library\n" * 10)
@@ -422,20 +538,17 @@ class WindowsBoardAt144Dpi(harness.E2ETestCase):
     def test_window_client_area_colours_and_fonts_at_144_dpi(self):
         self.set_dpi(96)
         prog, win = self.start()
-        point, colour = FIXED_COLOURS["red rule 标签4"]
-        WindowsBoardTest.wait_drawn(self, win, point, colour, "the window drawn at 96 dpi")
+        WindowsBoardTest.wait_drawn(self, win, FIXED_COLOURS, "the window drawn at 96 dpi")
         rows_96 = self.stop_caption_rows(win, 96)
         WindowsBoardTest.close(self, prog, win)
 
         self.set_dpi(144)
         prog, win = self.start()
         self.assertEqual(win.geometry()[2:], (600, 735))
-        point, colour = FIXED_COLOURS["red rule 标签4"]
-        image = WindowsBoardTest.wait_drawn(self, win, (scaled(point[0], 144), scaled(point[1], 144)),
-                                            colour, "the window drawn at 144 dpi")
-        for what, ((x, y), colour) in FIXED_COLOURS.items():
-            with self.subTest(what=what):
-                self.assertEqual(image.pixel(scaled(x, 144), scaled(y, 144)), colour, what)
+        at_144 = {what: ((scaled(x, 144), scaled(y, 144)), colour)
+                  for what, ((x, y), colour) in FIXED_COLOURS.items()}
+        WindowsBoardTest.wait_drawn(self, win, at_144,
+                                    "the window drawn at 144 dpi with the form's fixed colours")
         # The caption is drawn with a font half as tall again, not a 96-dpi
         # drawing stretched (nor one left at 96 dpi).
         rows_144 = self.stop_caption_rows(win, 144)

@@ -66,7 +66,7 @@ class Steps final : public CreationSteps {
 
 // A created board over fakes, its window shown and its keys registered.
 struct Fixture {
-  Fixture() {
+  explicit Fixture(std::optional<EnginePassedOver> passed = {}) : passed_over(std::move(passed)) {
     auto owned_engine = std::make_unique<FakeEngine>();
     auto owned_hotkeys = std::make_unique<FakeHotkeys>();
     engine = owned_engine.get();
@@ -78,12 +78,14 @@ struct Fixture {
                                                std::move(owned_engine),
                                                {},
                                                nullptr,
-                                               std::move(owned_hotkeys)});
+                                               std::move(owned_hotkeys),
+                                               [this] { return passed_over; }});
     board->attach_shell(window, window, {});
     board->show_notices_with([this](const Notice& n) { notices.push_back(n.line); });
     steps = std::make_unique<Steps>(*board);
     board->creation_sequence(*steps);
     engine->clear_calls();
+    start_notices = std::move(notices);
     notices.clear();
   }
 
@@ -102,7 +104,8 @@ struct Fixture {
   FakeWindow window;
   std::unique_ptr<Board> board;
   std::unique_ptr<Steps> steps;
-  std::vector<std::string> notices;
+  std::optional<EnginePassedOver> passed_over;
+  std::vector<std::string> notices, start_notices;
 };
 
 bool starts_with_any(const std::vector<std::string>& calls, const std::string& prefix) {
@@ -167,6 +170,66 @@ TEST(BoardPick, APickThatCannotBeSavedIsToldUntilOneIs) {
   f.board->handlers().device_selected(1);
   EXPECT_EQ(f.notices, (std::vector<std::string>{kPickNotSaved, ""}));
   EXPECT_EQ(f.platform.files.count("/board/配置.ini"), 1u);
+}
+
+// Keys that do not reach a program run as administrator are told on the
+// notice line for the session; a pick that cannot be saved speaks first
+// while it lasts.
+TEST(BoardKeys, KeysOutOfReachOfAnElevatedProgramAreToldForTheSession) {
+  Fixture f;
+  f.board->tell_keys_out_of_reach();
+  EXPECT_EQ(f.notices, std::vector<std::string>{kKeysMissElevatedPrograms});
+  f.platform.read_only.insert("/board");
+  f.board->handlers().device_selected(2);
+  f.platform.read_only.clear();
+  f.board->handlers().device_selected(1);
+  EXPECT_EQ(f.notices, (std::vector<std::string>{kKeysMissElevatedPrograms, kPickNotSaved,
+                                                 kKeysMissElevatedPrograms}));
+}
+
+// An engine file passed over for our own engine is told once the creation
+// sequence has loaded the engine, in one sentence that says where the file
+// lies and why; a pick that cannot be saved speaks first while it lasts.
+TEST(BoardEngine, AnEngineFilePassedOverIsToldWhereItLiesAndWhy) {
+  const auto passed = [](const char* file, const char* missing) {
+    return EnginePassedOver{file, missing, Status::failure("load", 0, "refused"),
+                            "/local/qinglan-soundboard/bass.dll"};
+  };
+  const struct {
+    const char* what;
+    std::optional<EnginePassedOver> passed;
+    const char* line;  // nullptr: nothing told
+  } cases[] = {
+      {"the engine beside the program is used", std::nullopt, nullptr},
+      {"beside the program, lacking a function", passed("/board/bass.dll", "BASS_ChannelPlay"),
+       "程序旁的bass.dll缺少输出命令“BASS_ChannelPlay”，没有使用它，已改用本程序自带的音效引擎"},
+      {"in the per-user folder, not loadable", passed("/local/qinglan-soundboard/bass.dll", ""),
+       "引擎文件夹中的bass.dll无法载入，没有使用它，已改用本程序自带的音效引擎"},
+#ifdef _WIN32
+      {"beside the program, built for the other processor",
+       EnginePassedOver{"/board/bass.dll", "", Status::failure("load", 193, "bad format"), "/x"},
+       "程序旁的bass.dll与本程序的位数不符，没有使用它，已改用本程序自带的音效引擎"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f(c.passed);
+    const auto told = std::find_if(f.start_notices.begin(), f.start_notices.end(),
+                                   [](const std::string& line) { return !line.empty(); });
+    if (c.line == nullptr) {
+      EXPECT_EQ(told, f.start_notices.end());
+      continue;
+    }
+    ASSERT_NE(told, f.start_notices.end());
+    EXPECT_EQ(*told, c.line);
+    EXPECT_EQ(f.start_notices.back(), c.line) << "the line stays";
+
+    f.platform.read_only.insert("/board");
+    f.board->handlers().device_selected(2);
+    f.platform.read_only.clear();
+    f.board->handlers().device_selected(1);
+    EXPECT_EQ(f.notices, (std::vector<std::string>{kPickNotSaved, c.line}));
+  }
 }
 
 }  // namespace

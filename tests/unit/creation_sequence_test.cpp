@@ -59,8 +59,14 @@ class RecordingSteps final : public CreationSteps, public PlatformWrapper {
 std::unique_ptr<Board> board_over(std::unique_ptr<FakeEngine>& engine, Platform& platform,
                                   ProgramFolders folders, std::span<const unsigned char> library,
                                   std::function<void(const std::filesystem::path&)> moved = {}) {
-  return std::make_unique<Board>(BoardParts{platform, std::move(folders), library,
-                                            std::move(engine), std::move(moved), nullptr, nullptr});
+  return std::make_unique<Board>(BoardParts{platform,
+                                            std::move(folders),
+                                            library,
+                                            std::move(engine),
+                                            std::move(moved),
+                                            nullptr,
+                                            nullptr,
+                                            {}});
 }
 
 TEST(CreationSequence, RunsTheElevenStepsInOrder) {

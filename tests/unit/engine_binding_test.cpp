@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -76,35 +78,134 @@ TEST(EngineBinding, BindsEachFunctionByNameOnItsFirstCall) {
   EXPECT_TRUE(fatal.messages.empty());
 }
 
-// Beside the program first; else the bare name, through the system's search;
-// else deployment's other folder, when it moved the library there.
-TEST(EngineBinding, LoadsFromTheProgramsFolderThenTheSystemsSearch) {
+// By its full path only: beside the program, or in the folder deployment
+// moved it to; a bass.dll the system's search would find is never loaded.
+TEST(EngineBinding, LoadsByFullPathFromTheEngineFolderOnly) {
   const struct {
     const char* what;
     std::filesystem::path offered;
     std::filesystem::path moved_to;  // empty: no move
     std::vector<std::string> loads;
+    bool bound;
   } cases[] = {
-      {"beside the program", kBeside, {}, {"load_library(/board/bass.dll)"}},
-      {"the system's search",
+      {"beside the program", kBeside, {}, {"load_library(/board/bass.dll)"}, true},
+      {"only through the system's search",
        "bass.dll",
        {},
-       {"load_library(/board/bass.dll)", "load_library(bass.dll)"}},
+       {"load_library(/board/bass.dll)"},
+       false},
       {"a per-user folder deployment chose",
        "/local/qinglan-soundboard/bass.dll",
        "/local/qinglan-soundboard",
-       {"load_library(/local/qinglan-soundboard/bass.dll)"}},
+       {"load_library(/local/qinglan-soundboard/bass.dll)"},
+       true},
   };
   for (const auto& c : cases) {
     FakePlatform platform;
     platform.libraries[c.offered] = probe_library();
-    LibraryEngine engine(platform, kProgram, [&](int, std::string_view message) {
-      ADD_FAILURE() << c.what << ": " << message;
-    });
+    bool fatal = false;
+    LibraryEngine engine(platform, kProgram, [&](int, std::string_view) { fatal = true; });
     if (!c.moved_to.empty()) engine.load_from(c.moved_to);
-    EXPECT_EQ(engine.ChannelStop(4), 5) << c.what;
+    EXPECT_EQ(engine.ChannelStop(4), c.bound ? 5 : 0) << c.what;
+    EXPECT_EQ(fatal, !c.bound) << c.what;
     EXPECT_EQ(platform.log(), c.loads) << c.what;
   }
+}
+
+// An engine file that cannot be used (not loadable: no file, a folder,
+// another processor's build; or lacking one of the eight) is passed over for
+// our own engine, written into the per-user folder when missing or not our
+// bytes and loaded from there; the file in the engine folder is untouched,
+// and passed_over says why. A usable file is used and nothing is written.
+TEST(EngineBinding, AnEngineFileThatCannotBeUsedIsPassedOverForOurOwn) {
+  const std::filesystem::path own_dir = "/local/qinglan-soundboard";
+  const std::filesystem::path own_file = own_dir / "bass.dll";
+  const std::string ours = "our engine";
+  const auto bytes = std::span(reinterpret_cast<const unsigned char*>(ours.data()), ours.size());
+  enum class Beside { whole, missing, lacks_play };
+  const struct {
+    const char* what;
+    Beside beside;
+    std::optional<std::string> own_there;  // the per-user file before the start
+    bool passed_over, written;
+  } cases[] = {
+      {"a whole library beside the program", Beside::whole, std::nullopt, false, false},
+      {"nothing loadable beside the program", Beside::missing, std::nullopt, true, true},
+      {"a library lacking one function", Beside::lacks_play, std::nullopt, true, true},
+      {"our bytes already in the per-user folder", Beside::lacks_play, ours, true, false},
+      {"other bytes in the per-user folder", Beside::missing, "an old engine", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    platform.user_folders[UserFolder::engine] = "/local";
+    platform.files[kBeside] = "someone's bass.dll";
+    if (c.beside != Beside::missing) platform.libraries[kBeside] = probe_library();
+    if (c.beside == Beside::lacks_play)
+      platform.libraries[kBeside].symbols.erase("BASS_ChannelPlay");
+    if (c.own_there) {
+      platform.folders.insert(own_dir);
+      platform.files[own_file] = *c.own_there;
+    }
+    FakeLibrary own = probe_library();
+    own.symbols["BASS_ChannelStop"] = address(&BASS_StreamFree);  // tells the two apart
+    platform.libraries[own_file] = own;
+    RecordingFatal fatal;
+    LibraryEngine engine(platform, kProgram, fatal.handler(), OwnEngine{own_dir, bytes});
+
+    EXPECT_EQ(engine.ChannelStop(4), c.passed_over ? 6 : 5) << "the library in use";
+    EXPECT_TRUE(fatal.messages.empty());
+    EXPECT_EQ(platform.files[kBeside], "someone's bass.dll");
+    const auto log = platform.log();
+    // The only file the binding may write is our own engine.
+    const bool written = std::any_of(log.begin(), log.end(), [](const std::string& call) {
+      return call.starts_with("write_file(");
+    });
+    EXPECT_EQ(written, c.written);
+    if (c.passed_over) {
+      EXPECT_EQ(platform.files[own_file], ours);
+    }
+    const auto passed = engine.passed_over();
+    ASSERT_EQ(passed.has_value(), c.passed_over);
+    if (!passed) continue;
+    EXPECT_EQ(passed->file, kBeside);
+    EXPECT_EQ(passed->used, own_file);
+    EXPECT_EQ(passed->missing_function, c.beside == Beside::lacks_play ? "BASS_ChannelPlay" : "");
+    EXPECT_FALSE(passed->why.ok());
+  }
+}
+
+// When even our own engine cannot be loaded, the engine folder's library is
+// used as it is, as with no own engine at all: nothing loadable is the
+// first call's fatal error, a function it lacks that function's.
+TEST(EngineBinding, OurOwnEngineThatCannotBeLoadedLeavesTheFatalErrors) {
+  {
+    FakePlatform platform;
+    platform.user_folders[UserFolder::engine] = "/local";
+    platform.libraries[kBeside] = probe_library();
+    platform.libraries[kBeside].symbols.erase("BASS_StreamFree");
+    const unsigned char ours[] = {'M', 'Z'};
+    RecordingFatal fatal;
+    LibraryEngine engine(platform, kProgram, fatal.handler(),
+                         OwnEngine{"/local/qinglan-soundboard", ours});
+    EXPECT_EQ(engine.ChannelStop(1), 2);
+    EXPECT_THROW(engine.StreamFree(1), FatalCalled);
+    EXPECT_EQ(fatal.messages, std::vector<std::string>{
+                                  "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_StreamFree”"});
+    EXPECT_FALSE(engine.passed_over().has_value());
+  }
+  FakePlatform platform;
+  platform.user_folders[UserFolder::engine] = "/local";
+  const unsigned char ours[] = {'M', 'Z'};
+  RecordingFatal fatal;
+  LibraryEngine engine(platform, kProgram, fatal.handler(),
+                       OwnEngine{"/local/qinglan-soundboard", ours});
+  DeviceInfo info{};
+  EXPECT_THROW(engine.GetDeviceInfo(1, &info), FatalCalled);
+  EXPECT_EQ(fatal.messages, std::vector<std::string>{
+                                "无法找到指定DLL库文件“bass.dll”中的输出命令“BASS_GetDeviceInfo”"});
+  EXPECT_EQ(platform.files.count("/local/qinglan-soundboard/bass.dll"), 1u)
+      << "written all the same";
 }
 
 TEST(EngineBinding, MissingFunctionEndsInTheFatalErrorNamingIt) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "assets/embedded_blobs.h"
@@ -23,8 +24,13 @@ namespace {
 // The shell's answers: the next `g_refusals` adds and changes fail.
 int g_refusals = 0;
 std::vector<DWORD> g_calls;
-BOOL WINAPI scripted_shell(DWORD action, PNOTIFYICONDATAW) {
+std::vector<std::wstring> g_balloons;  // title, text of each balloon asked for
+BOOL WINAPI scripted_shell(DWORD action, PNOTIFYICONDATAW data) {
   g_calls.push_back(action);
+  if (action == NIM_MODIFY && (data->uFlags & NIF_INFO) != 0) {
+    g_balloons.push_back(data->szInfoTitle);
+    g_balloons.push_back(data->szInfo);
+  }
   if (action != NIM_DELETE && g_refusals > 0) {
     --g_refusals;
     return FALSE;
@@ -37,6 +43,7 @@ class Win32Tray : public ::testing::Test {
   void SetUp() override {
     g_refusals = 0;
     g_calls.clear();
+    g_balloons.clear();
     window = std::make_unique<MainWindow>(FormHandlers{});
     tray = std::make_unique<TrayIcon>(
         *window, [](int) {}, scripted_shell, 20);
@@ -96,6 +103,19 @@ TEST_F(Win32Tray, NothingIsTriedOnceTheIconIsRemoved) {
   const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
   SendMessageW(window->hwnd(), taskbar_created, 0, 0);
   EXPECT_EQ(g_calls.size(), calls) << "a removed icon came back with a new taskbar";
+}
+
+// A balloon goes over the shown icon only, with its title and text.
+TEST_F(Win32Tray, ABalloonIsShownOverTheIconOnlyWhileItIsThere) {
+  g_refusals = 1000;
+  set_icon();
+  EXPECT_FALSE(tray->balloon("青岚音效大师", "热键"));
+  EXPECT_TRUE(g_balloons.empty());
+  g_refusals = 0;
+  ASSERT_TRUE(pump(std::chrono::seconds(5), [&] { return tray->shown(); }));
+  EXPECT_TRUE(tray->balloon("青岚音效大师", "热键在以管理员身份运行的程序里不起作用"));
+  EXPECT_EQ(g_balloons, (std::vector<std::wstring>{L"青岚音效大师",
+                                                   L"热键在以管理员身份运行的程序里不起作用"}));
 }
 
 }  // namespace

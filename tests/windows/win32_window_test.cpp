@@ -22,6 +22,7 @@
 #include "ui/win32/widgets/device_list.h"
 #include "ui/win32/widgets/picture_box.h"
 #include "ui/win32/widgets/transparent_label.h"
+#include "ui/win32/win32_text.h"
 
 namespace sb {
 namespace {
@@ -31,7 +32,7 @@ struct Reports {
   std::vector<int> volumes;
   int devices = 0;
   std::vector<const unsigned char*> clips;  // each clip by its bytes
-  int stops = 0, sites = 0;
+  int stops = 0, sites = 0, close_queries = 0;
 };
 
 class Win32Window : public ::testing::Test {
@@ -43,6 +44,7 @@ class Win32Window : public ::testing::Test {
     h.play_clip = [this](Clip clip) { reports.clips.push_back(clip.bytes().data()); };
     h.stop_playback = [this] { ++reports.stops; };
     h.site_clicked = [this] { ++reports.sites; };
+    h.close_query = [this] { ++reports.close_queries; };
     window = std::make_unique<MainWindow>(std::move(h));
     window->show_centred();
     pump();
@@ -385,6 +387,88 @@ TEST_F(Win32Window, LaysTheTableOutAtTheMonitorsDpiAndBack) {
   expect_laid_out_at(*window, 96);
   const Picture caption_back = draw(hwnd_of("超级按钮1"));
   EXPECT_EQ(caption_back.pixels, caption_96.pixels) << "back at 96 dpi: the same pixels";
+}
+
+RECT client_of(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return r;
+}
+
+// The notice line sits below the form, 4 pixels in from each side, wraps to
+// the window's width, and the window grows by its height and the margin
+// below it; at another DPI it is laid out again; empty, it takes no room.
+TEST_F(Win32Window, NoticeLineGrowsTheWindowBelowTheFormAndGivesTheRoomBack) {
+  const HWND line = window->notice_line();
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(IsWindowVisible(line));
+  EXPECT_EQ(client_of(window->hwnd()).bottom, MainWindow::kClientHeight);
+
+  const auto height_for = [&](const char* text, int dpi) {
+    window->show_notice(text, "the details");
+    pump();
+    const RECT r = rect_in_parent(line);
+    EXPECT_TRUE(IsWindowVisible(line)) << text;
+    EXPECT_EQ(r.left, scale_to_dpi(4, dpi));
+    EXPECT_EQ(r.right, scale_to_dpi(MainWindow::kClientWidth, dpi) - scale_to_dpi(4, dpi));
+    EXPECT_EQ(r.top, scale_to_dpi(MainWindow::kClientHeight, dpi));
+    EXPECT_EQ(client_of(window->hwnd()).bottom, r.bottom + scale_to_dpi(4, dpi)) << text;
+    return r.bottom - r.top;
+  };
+  const char* kShort = "所选设备未能保存";
+  const char* kLong =
+      "程序旁的bass.dll缺少输出命令“BASS_ChannelPlay”，没有使用它，改用了本程序自带的音效引擎，"
+      "这一行长得要折成两行以上才放得下";
+  const int short_96 = height_for(kShort, 96);
+  const int long_96 = height_for(kLong, 96);
+  EXPECT_GT(short_96, 0);
+  EXPECT_GE(long_96, 2 * (short_96 - 2)) << "a long line wraps";
+
+  wchar_t text[256] = {};
+  GetWindowTextW(line, text, 256);
+  EXPECT_EQ(std::wstring(text), widen(kLong));
+  const Picture drawn = draw(line);
+  EXPECT_GT(drawn.count(MainWindow::kNoticeFill), drawn.width * drawn.height / 2);
+  EXPECT_GT(drawn.ink_rows(MainWindow::kNoticeText, MainWindow::kNoticeFill, 0), short_96 - 8);
+
+  RECT outer;
+  GetWindowRect(window->hwnd(), &outer);
+  SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+               reinterpret_cast<LPARAM>(&outer));
+  pump();
+  const RECT at_144 = rect_in_parent(line);
+  EXPECT_EQ(at_144.top, scale_to_dpi(MainWindow::kClientHeight, 144));
+  EXPECT_EQ(client_of(window->hwnd()).bottom, at_144.bottom + scale_to_dpi(4, 144));
+  SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&outer));
+  pump();
+  EXPECT_EQ(rect_in_parent(line).bottom - rect_in_parent(line).top, long_96);
+
+  window->show_notice("", "");
+  pump();
+  EXPECT_FALSE(IsWindowVisible(line));
+  EXPECT_EQ(client_of(window->hwnd()).bottom, MainWindow::kClientHeight);
+  EXPECT_EQ(client_of(window->hwnd()).right, MainWindow::kClientWidth);
+}
+
+// The end of the session: the query is answered yes without the close
+// question (someone may still cancel); a cancelled end leaves everything as
+// it was; only the real end asks the close question and ends the window.
+TEST_F(Win32Window, OnlyTheRealEndOfTheSessionAsksTheCloseQuestion) {
+  const HWND hwnd = window->hwnd();
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(reports.close_queries, 0);
+  SendMessageW(hwnd, WM_ENDSESSION, FALSE, 0);
+  pump();
+  EXPECT_EQ(reports.close_queries, 0);
+  EXPECT_TRUE(IsWindow(hwnd));
+
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(reports.close_queries, 1);
+  EXPECT_FALSE(IsWindow(hwnd));
+  // The quit the window posted as it went.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 // How often a window painted itself (WM_PAINT reaching its procedure).

@@ -117,6 +117,7 @@ void MainWindow::build() {
   clock_ = std::make_unique<FormTimer>(hwnd_);
   for (const ControlRow& row : form_table()) create_control(row);
   if (tab_ == nullptr || device_list_ == nullptr) throw std::runtime_error("form incomplete");
+  make_notice_line();
   show_page(0);
 }
 
@@ -249,7 +250,7 @@ void MainWindow::lay_out_control(FormControl& c) {
 }
 
 void MainWindow::size_client() {
-  const int width = scaled(kClientWidth), height = scaled(kClientHeight);
+  const int width = scaled(kClientWidth), height = scaled(kClientHeight) + notice_height_;
   const RECT frame = window_rect_for_client(width, height, kWindowStyle, kWindowExStyle, dpi_);
   SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -282,6 +283,7 @@ void MainWindow::apply_dpi(int dpi) {
   fonts_.clear();
   font_keys_.clear();
   for (auto& c : controls_) c->font = font_for(c->row->font);
+  lay_out_notice();
   size_client();
   for (auto& c : controls_) lay_out_control(*c);
   for (HFONT font : old_fonts) DeleteObject(font);

@@ -92,6 +92,7 @@ MainWindow::~MainWindow() {
     if (control->fill_brush != nullptr) DeleteObject(control->fill_brush);
   }
   for (HFONT font : fonts_) DeleteObject(font);
+  if (notice_brush_ != nullptr) DeleteObject(notice_brush_);
 }
 
 MainWindow* MainWindow::of(HWND any) {
@@ -336,6 +337,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       apply_dpi(HIWORD(wparam));
       return 0;
     }
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lparam) == notice_ && notice_ != nullptr) {
+        const HDC dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, kNoticeText);
+        SetBkColor(dc, kNoticeFill);
+        return reinterpret_cast<LRESULT>(notice_brush_);
+      }
+      break;
     case WM_PRINTCLIENT: {
       RECT r;
       GetClientRect(hwnd_, &r);
@@ -347,11 +356,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       DestroyWindow(hwnd_);
       return 0;
     case WM_QUERYENDSESSION:
-      // The end of the session asks the same close question.
-      if (handlers_.close_query) handlers_.close_query();
+      // The board never refuses the end of the session. The close question
+      // waits for WM_ENDSESSION: another program, or the user, may still
+      // cancel, and a board whose engine was freed would then play nothing.
       return TRUE;
     case WM_ENDSESSION:
-      if (wparam != FALSE) DestroyWindow(hwnd_);
+      // Sent whatever the answers were; TRUE only when the session does end.
+      if (wparam != FALSE) {
+        if (handlers_.close_query) handlers_.close_query();
+        DestroyWindow(hwnd_);
+      }
       return 0;
     case WM_DESTROY:
       for (auto& hook : destroy_hooks_) hook();

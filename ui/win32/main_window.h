@@ -20,8 +20,9 @@
 // -18. Controls keep their rectangle at 96 dpi (`place`), which is what the
 // decorations read and write.
 //
-// Two files: form_builder.cpp builds the controls and lays them out;
-// main_window.cpp holds the window class and routes its messages.
+// Three files: form_builder.cpp builds the controls and lays them out;
+// main_window.cpp holds the window class and routes its messages;
+// notice_line.cpp the line under the controls.
 //
 // Thread rules: create, use and destroy on the UI thread (the one that runs
 // the message loop). post() is the one member callable from any thread.
@@ -35,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -68,6 +70,9 @@ class MainWindow {
   // 402 x 516 counts a one-pixel frame and the caption).
   static constexpr int kClientWidth = 400;
   static constexpr int kClientHeight = 490;
+  // The notice line's colours: dark red on pale yellow, as the Qt window's.
+  static constexpr COLORREF kNoticeText = RGB(160, 0, 0);
+  static constexpr COLORREF kNoticeFill = RGB(255, 244, 200);
 
   // Creates the window (not yet shown) and every control of the table.
   // Throws std::runtime_error when the window or a control cannot be made.
@@ -109,6 +114,14 @@ class MainWindow {
   // to end.
   void on_destroy(std::function<void()> hook);
 
+  // The notice line under the controls, for what the host must know about
+  // the board itself, as the Qt window has it: shown, the line is wrapped to
+  // the window's width below the form (4 pixels in from each side at 96
+  // dpi) and the window grows by its height and that margin; an empty line
+  // hides it and gives the room back. `details` is its tooltip. UTF-8.
+  void show_notice(std::string_view line, std::string_view details);
+  HWND notice_line() const { return notice_; }
+
   // Runs the message loop until the window is gone; returns its exit code.
   int run_message_loop();
   // One message of the loop: the dialog keys (Tab, arrows, Space; Enter
@@ -141,8 +154,14 @@ class MainWindow {
   void create_control(const ControlRow& row);
   HFONT font_for(const FontSpec& spec);
   void lay_out_control(FormControl& control);
-  // The window's outer size for the table's client area at the DPI.
+  // The window's outer size for the table's client area at the DPI (and
+  // the notice line's, when it shows).
   void size_client();
+  // notice_line.cpp:
+  void make_notice_line();
+  void make_notice_tip();
+  // Places the notice line at the DPI and sets notice_height_.
+  void lay_out_notice();
   // main_window.cpp:
   void clicked(FormControl& control);
   void show_page(int page);
@@ -160,6 +179,11 @@ class MainWindow {
   std::unique_ptr<FormTimer> clock_;
   std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> hooks_;
   std::vector<std::function<void()>> destroy_hooks_;
+  HWND notice_ = nullptr;      // the notice line (STATIC), hidden while empty
+  HWND notice_tip_ = nullptr;  // its tooltip
+  HBRUSH notice_brush_ = nullptr;
+  std::wstring notice_text_, notice_details_;
+  int notice_height_ = 0;  // pixels below the form the line takes, margin included; 0: hidden
   DWORD ui_thread_ = 0;
   int dpi_ = 96;
   bool styled_ = false;

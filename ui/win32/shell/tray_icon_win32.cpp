@@ -124,6 +124,21 @@ bool TrayIcon::notify(DWORD action) {
   return shell_notify_(action, &data) != FALSE;
 }
 
+bool TrayIcon::balloon(const std::string& title_utf8, const std::string& text_utf8) {
+  if (!shown_) return false;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window_.hwnd();
+  data.uID = kTrayId;
+  data.uFlags = NIF_INFO;
+  data.dwInfoFlags = NIIF_WARNING;
+  const std::wstring title = widen(title_utf8), text = widen(text_utf8);
+  wcsncpy(data.szInfoTitle, title.c_str(),
+          sizeof data.szInfoTitle / sizeof data.szInfoTitle[0] - 1);
+  wcsncpy(data.szInfo, text.c_str(), sizeof data.szInfo / sizeof data.szInfo[0] - 1);
+  return shell_notify_(NIM_MODIFY, &data) != FALSE;
+}
+
 void TrayIcon::add() {
   // An add that timed out may still have added the icon: then it can be
   // changed, and is there.

@@ -57,6 +57,10 @@ class TrayIcon {
   void set(std::span<const unsigned char> ico_bytes, const std::string& tooltip_utf8);
   void remove();
   bool shown() const { return shown_; }
+  // A balloon over the shown icon with a warning sign, `title` and `text`
+  // (UTF-8; the shell cuts them at 63 and 255 characters). False when no
+  // icon is shown or the shell refused it.
+  bool balloon(const std::string& title_utf8, const std::string& text_utf8);
 
  private:
   static void CALLBACK retry_tick(HWND hwnd, UINT message, UINT_PTR id, DWORD time);

@@ -1,6 +1,7 @@
 // Pictures from bytes in memory through GDI+, which Windows carries: JPEG,
 // PNG and GIF (with the frames and delays of an animated one) in one API,
-// no third-party decoder built for Windows and only a system DLL imported.
+// no third-party decoder built for Windows, and GDI+ bound at run time from
+// the system folder.
 //
 // Thread rules: a DecodedPicture is used on one thread at a time.
 #pragma once
