@@ -143,10 +143,17 @@ class ServerRestartCases:
         try:
             recs = self.record_all()
             recs[sink].wait_sound(after=0.0, timeout=15)
+            # A clip that played through the restart may have gone on on the
+            # default output while the picked one was not listed yet; the
+            # press must be heard on the picked one only.
+            self.assertTrue(pressed.wait(10), "F5 was not pressed")
+            marks = {name: r.now() for name, r in recs.items()}
+            recs[sink].wait_sound(after=marks[sink], timeout=15)
+            time.sleep(0.5)
             for other, r in recs.items():
                 if other != sink:
-                    self.assertLess(r.peak_level(0.0, r.now()), QUIET,
-                                    "the clip played on %s" % other)
+                    self.assertLess(r.peak_level(marks[other], r.now()), QUIET,
+                                    "the press played on %s" % other)
         finally:
             presser.join(timeout=5)
             if pressed.is_set():
