@@ -428,15 +428,25 @@ class WindowsBoardTest(harness.E2ETestCase):
     def test_second_start_shows_the_hidden_first_and_ends_with_0(self):
         with self.env.record() as rec:
             first, win = self.start()
-            win.activate()  # keys reach a Wine program only while it has the focus
-            # A busy machine may map the window before the window manager has
-            # made it active; an F10 pressed before then goes nowhere.
-            harness.wait_until(lambda: self.active_window() == win.id, 10, "the board active")
-            self.env.key_down("F10")
-            try:
-                win.wait_hidden()
-            finally:
-                self.env.key_up("F10")
+            # Keys reach a Wine program only while a Wine window has the
+            # focus, and the Wine server is shared with the other Windows test
+            # programs that run meanwhile: one of their windows can take Wine's
+            # foreground, and the F10 is then seen by nobody. Such a press is
+            # made again with the board in front; one that toggled is not.
+            for _ in range(5):
+                win.activate()
+                harness.wait_until(lambda: self.active_window() == win.id, 10,
+                                   "the board active")
+                self.env.key_down("F10")
+                try:
+                    win.wait_hidden(timeout=4)
+                    break
+                except harness.HarnessError:
+                    pass
+                finally:
+                    self.env.key_up("F10")
+                time.sleep(0.3)  # F10 seen up before the next press
+            win.wait_hidden(timeout=1)
 
             second = self.start_program(first.path, copy=False)
             self.assertEqual(second.wait_exit(timeout=60), 0, second.stderr())
