@@ -109,9 +109,14 @@ windows_layers() {
   export SB_WINEPREFIX=$PWD/build-windows/wine-prefix
   if [ "$arch" = i686 ]; then export SB_WINEARCH=win32; else export SB_WINEARCH=win64; fi
   stage "Wine prefix ($SB_WINEARCH)" wine_ready || return 1
-  stage "Windows under Wine ($arch): unit, engine, e2e" \
-    ctest --test-dir build-windows --output-on-failure -j"$jobs" --no-tests=error
+  # The board's e2e tests run after the other test programs, not beside
+  # them: all share one Wine server, whose key state and foreground another
+  # program's windows and injected keys would change under the board.
+  stage "Windows under Wine ($arch): unit, engine" \
+    ctest --test-dir build-windows --output-on-failure -j"$jobs" --no-tests=error -LE e2e
   status=$?
+  stage "Windows under Wine ($arch): e2e" \
+    ctest --test-dir build-windows --output-on-failure --no-tests=error -L e2e || status=1
   WINEPREFIX=$SB_WINEPREFIX wineserver -k 2>/dev/null
   return $status
 }
