@@ -23,8 +23,8 @@ std::int32_t held_modifiers(const KeyStateSnapshot& snapshot) {
 }
 
 HotkeyRegistry::HotkeyRegistry(KeyboardSampler& sampler, TimerStarter& timer,
-                               ThreadStarter& threads)
-    : sampler_(sampler), timer_(timer), threads_(threads) {}
+                               ThreadStarter& threads, Clock now)
+    : sampler_(sampler), timer_(timer), threads_(threads), now_(std::move(now)) {}
 
 std::int32_t HotkeyRegistry::register_hotkey(HotkeyHandler handler, std::int32_t key_code,
                                              std::int32_t modifiers, std::int32_t second_key,
@@ -78,14 +78,16 @@ void HotkeyRegistry::poll_hotkeys() {
   KeyStateSnapshot snapshot{};
   sampler_.sample(snapshot);
   const std::int32_t held = held_modifiers(snapshot);
+  const auto now = now_();
 
   const std::size_t count = entries_.size();
   for (std::size_t i = 0; i < count; ++i) {
     HotkeyEntry& entry = entries_[i];
     if (!key_down(snapshot[static_cast<std::size_t>(entry.key_code)])) {
-      entry.latched = false;
+      if (entry.latched && now - entry.down_seen >= kReleaseSettle) entry.latched = false;
       continue;
     }
+    entry.down_seen = now;
     if (entry.latched) continue;
     // Latch before the modifier tests: a press that fails them stays spent
     // until the key is released.

@@ -5,6 +5,12 @@
 // is told which codes the table reads (its main keys, second keys and the
 // four modifier codes) whenever an entry is added.
 //
+// A key counts as released once it has been seen up for kReleaseSettle
+// since it was last seen down: a shorter gap is the same press going on, so
+// a key switch's chatter, or a key state that another thread of the system
+// reads a moment later than this one (Wine's per-thread cache of it), fires
+// an entry once. A deliberate second press is far slower than that.
+//
 // Thread rules: every member is called on the UI thread only (registration,
 // the ticks, clear); the table needs no lock. Actions run on threads of their
 // own, started through the ThreadStarter, and never touch the registry.
@@ -12,7 +18,9 @@
 // registry; the timer starter must outlive it too or be destroyed first, as
 // its timer calls poll_hotkeys.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "hotkeys/keyboard_sampler.h"
@@ -27,15 +35,20 @@ struct HotkeyEntry {
   std::int32_t key_code = 0;    // virtual-key code of the main key, 1..255
   std::int32_t modifiers = 0;   // sum of vk::kModAlt/Control/Shift/Win; 0 = none may be held
   std::int32_t second_key = 0;  // 0 = none, else a key that must be down as well
-  bool latched = false;         // main key seen down and not yet seen up
+  bool latched = false;         // main key seen down and not yet seen released
+  std::chrono::steady_clock::time_point down_seen{};  // the last tick that saw it down
 };
 
 class HotkeyRegistry {
  public:
   static constexpr std::int32_t kFirstId = 1'000'001;
   static constexpr int kDefaultPeriodMs = 10;
+  static constexpr std::chrono::milliseconds kReleaseSettle{50};
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  HotkeyRegistry(KeyboardSampler& sampler, TimerStarter& timer, ThreadStarter& threads);
+  // `now` is asked once per tick (tests pass a clock of their own).
+  HotkeyRegistry(KeyboardSampler& sampler, TimerStarter& timer, ThreadStarter& threads,
+                 Clock now = std::chrono::steady_clock::now);
   HotkeyRegistry(const HotkeyRegistry&) = delete;
   HotkeyRegistry& operator=(const HotkeyRegistry&) = delete;
 
@@ -72,6 +85,7 @@ class HotkeyRegistry {
   KeyboardSampler& sampler_;
   TimerStarter& timer_;
   ThreadStarter& threads_;
+  Clock now_;
   std::vector<HotkeyEntry> entries_;
   bool timer_started_ = false;
   bool paused_ = false;

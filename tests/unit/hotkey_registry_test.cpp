@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@ struct Rig {
   FakeKeyboardSampler keys;
   FakeTimerStarter timer;
   FakeThreadStarter threads;
-  HotkeyRegistry registry{keys, timer, threads};
+  // Each sample is `step` after the one before: by default far apart, so
+  // that every up a scenario shows is a release.
+  std::chrono::milliseconds step{100};
+  std::chrono::steady_clock::time_point now{};
+  HotkeyRegistry registry{keys, timer, threads, [this] { return now += step; }};
 
   // tick and returns the ids started by it, in start order.
   std::vector<std::int32_t> tick(const std::vector<int>& held) {
@@ -185,6 +190,24 @@ INSTANTIATE_TEST_SUITE_P(
         WakeScenario{"TwoKeysInOneChangeFireInTableOrder",
                      {{C, {F6, F5}, {kF5, kF6}, true}, {T, {}, {}, false}}}),
     [](const auto& test_info) { return test_info.param.name; });
+
+// Ups shorter than the settle time, seen by ticks 10 ms apart, are the press
+// going on: it fires once, and the ticks run until it has settled.
+TEST(HotkeyRegistry, AnUpShorterThanTheSettleTimeIsThePressGoingOn) {
+  Rig rig;
+  rig.keys.reports = true;
+  rig.step = std::chrono::milliseconds(10);
+  register_table(rig.registry);
+  rig.tick({});
+  EXPECT_EQ(rig.change({F5}), std::vector<std::int32_t>{kF5});
+  for (const auto& held : std::vector<std::vector<int>>{{}, {}, {F5}, {}, {}, {}, {}}) {
+    EXPECT_TRUE(rig.tick(held).empty());
+    EXPECT_TRUE(rig.registry.ticking()) << "paused before the release settled";
+  }
+  EXPECT_TRUE(rig.tick({}).empty());  // 50 ms up: released
+  EXPECT_FALSE(rig.registry.ticking());
+  EXPECT_EQ(rig.change({F5}), std::vector<std::int32_t>{kF5});
+}
 
 TEST(HotkeyRegistry, KeepsTickingWhereQuietCannotBeTrusted) {
   struct Case {

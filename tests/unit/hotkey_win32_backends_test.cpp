@@ -204,7 +204,7 @@ TEST(HotkeyWin32Sampler, RegistryFiresOncePerPressOfAnInjectedKey) {
     EXPECT_EQ(threads.ids().size(), static_cast<std::size_t>(press));
     send_key(vk::f(5), false);
     ASSERT_TRUE(pump_until([&] { return !key_down(snapshot[vk::f(5)]); }));
-    ASSERT_TRUE(ticks_after(2));
+    ASSERT_TRUE(pump_until([&] { return !registry.entries()[0].latched; })) << "never released";
   }
   EXPECT_EQ(threads.ids(),
             (std::vector<std::int32_t>{HotkeyRegistry::kFirstId, HotkeyRegistry::kFirstId}));
