@@ -69,6 +69,14 @@ int system_metric(int index, int dpi) {
   return MulDiv(GetSystemMetrics(index), dpi, system_dpi());
 }
 
+HFONT make_gui_font(int dpi) {
+  if (dpi == system_dpi()) return nullptr;
+  LOGFONTW logical{};
+  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof logical, &logical) == 0) return nullptr;
+  logical.lfHeight = MulDiv(logical.lfHeight, dpi, system_dpi());
+  return CreateFontIndirectW(&logical);
+}
+
 RECT window_rect_for_client(int client_width, int client_height, DWORD style, DWORD ex_style,
                             int dpi) {
   RECT frame{0, 0, client_width, client_height};

@@ -28,6 +28,10 @@ int system_dpi();
 int window_dpi(HWND window);
 // GetSystemMetrics at `dpi` (SM_CXSMICON and the like).
 int system_metric(int index, int dpi);
+// The system's GUI font (DEFAULT_GUI_FONT, made for the system DPI) at
+// `dpi`: a new font the caller deletes, or nullptr when the stock font is
+// the one (at the system DPI) or no font could be made.
+HFONT make_gui_font(int dpi);
 // The outer size of a window with that client area, style and DPI.
 RECT window_rect_for_client(int client_width, int client_height, DWORD style, DWORD ex_style,
                             int dpi);

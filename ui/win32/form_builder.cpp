@@ -97,10 +97,7 @@ HFONT MainWindow::font_for(const FontSpec& spec) {
   }
   HFONT font = nullptr;
   if (spec.height == 0) {
-    LOGFONTW logical{};
-    if (GetObjectW(stock, sizeof logical, &logical) == 0) return stock;
-    logical.lfHeight = MulDiv(logical.lfHeight, dpi_, system_dpi());
-    font = CreateFontIndirectW(&logical);
+    font = make_gui_font(dpi_);
   } else {
     const std::wstring face = spec.face != nullptr ? widen(spec.face) : std::wstring();
     font = CreateFontW(scaled(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,

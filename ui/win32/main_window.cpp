@@ -49,6 +49,10 @@ LRESULT CALLBACK MainWindow::container_proc(HWND hwnd, UINT message, WPARAM wpar
       if (window->handle_child_message(message, wparam, lparam, result)) return result;
       break;
     }
+    case WM_CONTEXTMENU:
+      // A right-click on a page's control: the window's, whatever the
+      // container makes of it.
+      return SendMessageW(window->hwnd_, message, wparam, lparam);
     case WM_NCDESTROY: RemoveWindowSubclass(hwnd, container_proc, id); break;
     default: break;
   }
@@ -178,7 +182,15 @@ int MainWindow::run_message_loop() {
   return static_cast<int>(msg.wParam);
 }
 
+void MainWindow::route_dialog_keys(HWND dialog) { dialogs_.push_back(dialog); }
+
 void MainWindow::process_message(MSG& msg) {
+  for (HWND dialog : dialogs_) {
+    if (IsWindow(dialog) && (msg.hwnd == dialog || IsChild(dialog, msg.hwnd)) &&
+        IsDialogMessageW(dialog, &msg)) {
+      return;
+    }
+  }
   // Tab and Space move between and press the controls as in a dialog. The
   // window has no default button: the dialog manager makes the button that
   // Tab reaches the default one (and Enter would click it), so that button
@@ -316,6 +328,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case WM_CONTEXTMENU: open_window_menu(reinterpret_cast<HWND>(wparam), lparam); return 0;
     case WM_MOUSEMOVE:
       if (handlers_.window_hover) handlers_.window_hover();
       return 0;

@@ -20,9 +20,12 @@
 // -18. Controls keep their rectangle at 96 dpi (`place`), which is what the
 // decorations read and write.
 //
-// Three files: form_builder.cpp builds the controls and lays them out;
+// A right-click on a free spot of the window (on no control one acts on)
+// opens a menu with "手机遥控…", when the handlers have open_remote.
+//
+// Four files: form_builder.cpp builds the controls and lays them out;
 // main_window.cpp holds the window class and routes its messages;
-// notice_line.cpp the line under the controls.
+// notice_line.cpp the line under the controls; window_menu.cpp the menu.
 //
 // Thread rules: create, use and destroy on the UI thread (the one that runs
 // the message loop). post() is the one member callable from any thread.
@@ -122,6 +125,11 @@ class MainWindow {
   void show_notice(std::string_view line, std::string_view details);
   HWND notice_line() const { return notice_; }
 
+  // A modeless window of the board's (the remote's dialog): the loop gives
+  // it the dialog keys (Tab, Space, Escape) as the window has them. It may
+  // be destroyed at any time.
+  void route_dialog_keys(HWND dialog);
+
   // Runs the message loop until the window is gone; returns its exit code.
   int run_message_loop();
   // One message of the loop: the dialog keys (Tab, arrows, Space; Enter
@@ -162,6 +170,9 @@ class MainWindow {
   void make_notice_tip();
   // Places the notice line at the DPI and sets notice_height_.
   void lay_out_notice();
+  // window_menu.cpp: the menu for a right-click on `under` (a child or the
+  // window) at `where` (WM_CONTEXTMENU's screen point; -1 from the keyboard).
+  void open_window_menu(HWND under, LPARAM where);
   // main_window.cpp:
   void clicked(FormControl& control);
   void show_page(int page);
@@ -179,6 +190,7 @@ class MainWindow {
   std::unique_ptr<FormTimer> clock_;
   std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> hooks_;
   std::vector<std::function<void()>> destroy_hooks_;
+  std::vector<HWND> dialogs_;  // route_dialog_keys
   HWND notice_ = nullptr;      // the notice line (STATIC), hidden while empty
   HWND notice_tip_ = nullptr;  // its tooltip
   HBRUSH notice_brush_ = nullptr;

@@ -75,14 +75,7 @@ void MainWindow::lay_out_notice() {
   SendMessageW(notice_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   const int margin = scaled(kNoticeMargin);
   const int width = scaled(kClientWidth) - 2 * margin;
-  RECT text{0, 0, width, 0};
-  const HDC dc = GetDC(notice_);
-  const HGDIOBJ old = SelectObject(dc, font);
-  DrawTextW(dc, notice_text_.c_str(), static_cast<int>(notice_text_.size()), &text,
-            DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(notice_, dc);
-  const int height = text.bottom - text.top + 2;
+  const int height = wrapped_text_height(notice_, font, notice_text_, width) + 2;
   SetWindowPos(notice_, nullptr, margin, scaled(kClientHeight), width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   if (notice_tip_ != nullptr) SendMessageW(notice_tip_, TTM_SETMAXTIPWIDTH, 0, width);

@@ -1,7 +1,5 @@
 #include "ui/win32/win32_text.h"
 
-#include <windows.h>
-
 namespace sb {
 
 std::wstring widen(std::string_view utf8) {
@@ -21,6 +19,17 @@ std::string narrow(std::wstring_view wide) {
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                       nullptr, nullptr);
   return out;
+}
+
+int wrapped_text_height(HWND window, HFONT font, const std::wstring& text, int width) {
+  RECT box{0, 0, width, 0};
+  const HDC dc = GetDC(window);
+  const HGDIOBJ old = SelectObject(dc, font);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+            DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return box.bottom - box.top;
 }
 
 }  // namespace sb
