@@ -70,8 +70,7 @@ class BoardToolkit {
   virtual void watch_keys_reach(std::function<void()> /*out_of_reach*/) {}
   // The phone remote over `board`, after the creation sequence (the slider
   // is where it starts): the window's menu and dialog, and the server when
-  // 配置.ini says it is on. A toolkit without one leaves it out (the Win32
-  // window has no menu yet).
+  // 配置.ini says it is on. A toolkit without one leaves it out.
   virtual void attach_remote(Board&) {}
 
   // The creation sequence's window steps.

@@ -13,11 +13,10 @@
 #include "app/fatal_error.h"
 #include "app/qt/fatal_box_qt.h"
 #include "app/qt/process_endings.h"
-#include "app/remote_board_adapter.h"
-#include "app/remote_control.h"
 #include "app/run_board.h"
+#include "app/toolkit_remote.h"
 #include "assets/embedded_blobs.h"
-#include "remote/local_addresses.h"
+#include "remote/remote_board.h"
 #include "ui/decorations/decorations.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/remote_dialog.h"
@@ -85,13 +84,10 @@ class QtToolkit final : public BoardToolkit {
   FatalBox& fatal_box() override { return fatal_box_; }
 
   void load_window(FormHandlers handlers, Decorations& decorations) override {
-    // The phone remote hears of every move of the window's slider, and the
-    // window's menu opens its dialog (both once attach_remote has run).
-    handlers.volume_changed = [this, apply = std::move(handlers.volume_changed)](int position) {
-      if (apply) apply(position);
-      if (remote_board_) remote_board_->slider_moved(position);
-    };
-    handlers.open_remote = [this] { open_remote_dialog(); };
+    remote_.wire(handlers, [this](RemotePanelActions actions) {
+      if (remote_dialog_ == nullptr) remote_dialog_ = new RemoteDialog(std::move(actions), window_);
+      else remote_dialog_->open_again();
+    });
     window_ = new MainWindow(std::move(handlers));
     decorations.attach(*window_);
     auto* list = window_->control<DeviceList>("组合框1");
@@ -132,16 +128,10 @@ class QtToolkit final : public BoardToolkit {
   }
 
   void attach_remote(Board& board) override {
-    remote_board_ = new RemoteBoardAdapter(board.handlers(), *hand_over_,
-                                           [this](int position) { set_slider_position(position); });
-    if (auto* slider = window_->control<VolumeSlider>("滑块条1"))
-      remote_board_->slider_moved(slider->position());
-    Platform& platform = Platform::system();
-    remote_ = new RemoteControl(
-        {platform, board.folders().settings_file, remote_secret_file(platform),
-         SecretStore::system(), RandomSource::system(), [] { return interface_addresses(); }},
-        *remote_board_);
-    remote_->start_as_saved();
+    auto* slider = window_->control<VolumeSlider>("滑块条1");
+    remote_.attach(
+        board, *hand_over_, [this](int position) { set_slider_position(position); },
+        slider != nullptr ? slider->position() : kRemoteSliderMax);
   }
 
   void apply_visual_style() override { window_->apply_visual_style(); }
@@ -188,17 +178,8 @@ class QtToolkit final : public BoardToolkit {
   std::unique_ptr<WindowNotice> notice_;
   std::unique_ptr<QtUiHandOver> hand_over_;
   TrayIcon* tray_ = nullptr;
-  // The phone remote: made by attach_remote and never destroyed, like the
-  // Board (the server's workers may hold the adapter until the process ends).
-  RemoteBoardAdapter* remote_board_ = nullptr;
-  RemoteControl* remote_ = nullptr;
-  RemoteDialog* remote_dialog_ = nullptr;
-
-  void open_remote_dialog() {
-    if (remote_ == nullptr) return;
-    if (remote_dialog_ == nullptr) remote_dialog_ = new RemoteDialog(remote_->actions(), window_);
-    else remote_dialog_->open_again();
-  }
+  ToolkitRemote remote_;
+  RemoteDialog* remote_dialog_ = nullptr;  // made at the first "手机遥控…"
 };
 
 }  // namespace

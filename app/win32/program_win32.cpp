@@ -8,17 +8,21 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "app/board.h"
 #include "app/device_list_port.h"
 #include "app/run_board.h"
+#include "app/toolkit_remote.h"
 #include "app/win32/fatal_box_win32.h"
 #include "app/win32/foreground_watch_win32.h"
 #include "assets/embedded_blobs.h"
 #include "hotkeys/win32/win32_timer_starter.h"
 #include "ui/decorations/decorations.h"
+#include "remote/remote_board.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/remote_dialog.h"
 #include "ui/win32/shell/tray_icon_win32.h"
 #include "ui/win32/shell/window_hand_over_win32.h"
 #include "ui/win32/shell/window_visibility_win32.h"
@@ -38,6 +42,7 @@ class Win32Toolkit final : public BoardToolkit {
   FatalBox& fatal_box() override { return fatal_box_; }
 
   void load_window(FormHandlers handlers, Decorations& decorations) override {
+    remote_.wire(handlers, [this](RemotePanelActions actions) { open_remote_dialog(actions); });
     window_ = new MainWindow(std::move(handlers));
     decorations.attach(*window_);
     devices_ = std::make_unique<DeviceListOf<DeviceList>>(window_->device_list());
@@ -61,6 +66,14 @@ class Win32Toolkit final : public BoardToolkit {
   // costs the start nothing.
   void watch_keys_reach(std::function<void()> out_of_reach) override {
     keys_out_of_reach_ = std::move(out_of_reach);
+  }
+
+  void attach_remote(Board& board) override {
+    FormControl* slider = window_->control("滑块条1");
+    remote_.attach(
+        board, *hand_over_, [this](int position) { set_slider_position(position); },
+        slider != nullptr ? static_cast<int>(SendMessageW(slider->hwnd, TBM_GETPOS, 0, 0))
+                          : kRemoteSliderMax);
   }
 
   void apply_visual_style() override { window_->apply_visual_style(); }
@@ -109,6 +122,20 @@ class Win32Toolkit final : public BoardToolkit {
   TrayIcon* tray_ = nullptr;
   Win32TimerStarter timers_;
   std::function<void()> keys_out_of_reach_;
+  ToolkitRemote remote_;
+  std::unique_ptr<RemoteDialog> remote_dialog_;  // made at the first "手机遥控…"
+
+  void open_remote_dialog(RemotePanelActions actions) {
+    if (remote_dialog_ != nullptr) {
+      remote_dialog_->open_again();
+      return;
+    }
+    try {
+      remote_dialog_ = std::make_unique<RemoteDialog>(std::move(actions), *window_);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "the remote's dialog could not be made: %s\n", e.what());
+    }
+  }
 };
 
 }  // namespace

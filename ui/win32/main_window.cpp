@@ -11,6 +11,7 @@
 
 #include "ui/win32/click_sound.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/widgets/control_class.h"
 #include "ui/win32/widgets/colour_button.h"
 #include "ui/win32/widgets/device_list.h"
 #include "ui/win32/widgets/form_timer.h"
@@ -62,17 +63,7 @@ LRESULT CALLBACK MainWindow::container_proc(HWND hwnd, UINT message, WPARAM wpar
 MainWindow::MainWindow(FormHandlers handlers) : handlers_(std::move(handlers)) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = window_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
+  static const bool registered = register_top_level_class(kWindowClass, window_proc);
   if (!registered) throw std::runtime_error("window class");
   ui_thread_ = GetCurrentThreadId();
 

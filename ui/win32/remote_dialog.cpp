@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ui/win32/dpi.h"
+#include "ui/win32/widgets/control_class.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_text.h"
 
@@ -44,17 +45,7 @@ std::wstring text_of(HWND window) {
 
 RemoteDialog::RemoteDialog(RemotePanelActions actions, MainWindow& owner)
     : actions_(std::move(actions)), owner_(owner.hwnd()), dpi_(owner.dpi()) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = window_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0;
-  }();
+  static const bool registered = register_top_level_class(kClassName, window_proc);
   if (!registered) throw std::runtime_error("remote dialog class");
   const std::wstring title = widen(kRemoteDialogTitle);
   hwnd_ = CreateWindowExW(kExStyle, kClassName, title.c_str(), kStyle, 0, 0, 0, 0, owner_, nullptr,

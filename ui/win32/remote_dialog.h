@@ -14,15 +14,13 @@
 // Thread rules: UI thread only.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <string>
 #include <vector>
 
 #include "ui/remote_panel.h"
+
+// After the standard headers: NOMINMAX comes from the build (sb_ui_win32).
+#include <windows.h>
 
 namespace sb {
 

@@ -6,7 +6,6 @@
 #include "ui/win32/main_window.h"  // first: <windows.h> before <commctrl.h>
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include "ui/remote_panel.h"
 #include "ui/win32/win32_text.h"
@@ -41,7 +40,7 @@ bool acts_on(const FormControl& control, POINT screen) {
 
 void MainWindow::open_window_menu(HWND under, LPARAM where) {
   if (!handlers_.open_remote) return;
-  POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  POINT screen{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
   if (screen.x == -1 && screen.y == -1) {
     // From the keyboard: for the control with the focus, at its corner.
     under = GetFocus();
