@@ -7,7 +7,9 @@ and the page driven in headless Chromium in a phone's viewport
 at the sink what a click plays, stop stops, the volume follows both ways, and
 turning the remote off is told on the page and closes the port. Saved on, it
 listens from the start, refuses bad requests, writes nothing for them and the
-board plays on."""
+board plays on. WindowsRemoteTest walks the same main path with the Windows
+board under Wine (SB_WINDOWS_PROGRAM), the phone's Chromium on the Linux
+side."""
 
 import os
 import shutil
@@ -15,9 +17,11 @@ import socket
 import subprocess
 import sys
 import time
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import test_windows  # noqa: E402
 from test_hotkeys import QUIET, SPAN, BLOCK, RATE, clip_samples, distance, fingerprint  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,7 +29,6 @@ PHONE = os.path.join(HERE, "remote_phone.mjs")
 DRIVER = os.path.join(HERE, "node_modules", "playwright-core", "package.json")
 CAPTION_F5 = "段子笑声F5"       # 按钮1
 FREE_SPOT = (200, 300)          # 图片框1, the title art: no control one acts on
-SLIDER_RIGHT_END = (305, 251)   # inside 滑块条1's channel, right of any handle
 CLIPS = (1, 2, 3)               # the clip heard is told apart from its neighbours'
 
 
@@ -95,7 +98,14 @@ class Phone:
                 self.proc.wait()
 
 
-class RemoteTest(harness.E2ETestCase):
+class RemoteCases:
+    """The main path, for either board: a subclass starts its board
+    (start_board), says where its secret is kept (secret_file, checked by
+    check_secret_file), how 配置.ini is written, and where a click on the
+    slider's channel moves it one page up from 20."""
+
+    ENCODING = "utf-8"
+    SLIDER_RIGHT_END = (305, 251)   # inside 滑块条1's channel, right of any handle
 
     @classmethod
     def setUpClass(cls):
@@ -107,22 +117,19 @@ class RemoteTest(harness.E2ETestCase):
         cls.refs = {b: fingerprint(clip_samples(b)) for b in CLIPS}
 
     def setUp(self):
-        # A port of its own, so that runs on one machine do not meet; the
-        # secret's per-user file inside the private environment.
+        # A port of its own, so that runs on one machine do not meet.
         self.port = free_port()
         self.folder = self.env.new_folder()
         self.ini = os.path.join(self.folder, "配置.ini")
-        with open(self.ini, "w", encoding="utf-8") as f:
+        with open(self.ini, "w", encoding=self.ENCODING) as f:
             f.write("[远程]\n端口=%d\n" % self.port)
-        self.config_home = os.path.join(self.env.root, "config")
-        self.prog = self.start_program(folder=self.folder,
-                                       extra_env={"XDG_CONFIG_HOME": self.config_home})
-        self.win = self.prog.wait_window()
-        self.win.wait_viewable()
+        self.prog, self.win = self.start_board()
 
     def open_dialog(self):
-        """Right-click on a free spot, "手机遥控…" from the menu: the dialog."""
+        """Right-click on a free spot, "手机遥控…" from the menu: the dialog.
+        The board has the focus first: keys reach a Wine program only then."""
         def menu_then_dialog():
+            self.focus(self.win)
             self.win.click(*FREE_SPOT, button=3)
             time.sleep(0.5)
             self.env.key_hold("Down")
@@ -149,8 +156,12 @@ class RemoteTest(harness.E2ETestCase):
             return out.stdout.strip() if out.returncode == 0 else None
         return harness.wait_until(decoded, 15, "a QR code in the dialog", 0.3)
 
+    def check_secret_file(self, path):
+        """What the platform promises of the secret's file besides its place
+        (on Windows the folder's access list, which Wine does not keep)."""
+
     def settings(self):
-        with open(self.ini, encoding="utf-8") as f:
+        with open(self.ini, encoding=self.ENCODING) as f:
             return f.read()
 
     def assert_clip(self, rec, onset, button):
@@ -172,9 +183,15 @@ class RemoteTest(harness.E2ETestCase):
         self.assertRegex(url, r"^http://127\.0\.0\.1:%d/#k=[A-Za-z0-9_-]{32}$" % self.port)
         self.assertIn("开启=1", self.settings())
         self.assertNotIn("[设置]", self.settings())
-        secret_file = os.path.join(self.config_home, "qinglan-soundboard", "remote-secret")
-        self.assertEqual(os.stat(secret_file).st_mode & 0o777, 0o600)
-        self.assertNotIn(url.split("#k=")[1], self.prog.stderr())
+        # The secret is kept in the user's own file, never beside the board.
+        secret = url.split("#k=")[1]
+        secret_file = self.secret_file()
+        with open(secret_file) as f:
+            self.assertEqual(f.read().strip(), secret)
+        self.check_secret_file(secret_file)
+        self.assertNotIn(secret, self.settings())
+        self.assertNotEqual(os.path.dirname(os.path.abspath(secret_file)), self.folder)
+        self.assertNotIn(secret, self.prog.stderr())
 
         phone = Phone(self.env)
         self.addCleanup(phone.close)
@@ -200,7 +217,7 @@ class RemoteTest(harness.E2ETestCase):
         harness.wait_until(lambda: '"slider":20' in self.volume_answer(url), 10,
                            "the board to hold 20")
         time.sleep(0.3)  # the hand-over to the UI thread
-        self.win.click(*SLIDER_RIGHT_END)
+        self.win.click(*self.SLIDER_RIGHT_END)
         shown = self.wait_shown(phone, 25)
         self.assertEqual(shown, 25, "the window's slider did not stand at 20")
 
@@ -231,6 +248,26 @@ class RemoteTest(harness.E2ETestCase):
         out = subprocess.run(["curl", "-s", "-H", "Authorization: Bearer " + secret,
                               base + "api/volume"], capture_output=True, text=True, timeout=10)
         return out.stdout
+
+
+
+class RemoteTest(RemoteCases, harness.E2ETestCase):
+    """The Linux board: the secret's file under XDG_CONFIG_HOME, mode 0600."""
+
+    def start_board(self):
+        # The secret's per-user file inside the private environment.
+        self.config_home = os.path.join(self.env.root, "config")
+        prog = self.start_program(folder=self.folder,
+                                  extra_env={"XDG_CONFIG_HOME": self.config_home})
+        win = prog.wait_window()
+        win.wait_viewable()
+        return prog, win
+
+    def secret_file(self):
+        return os.path.join(self.config_home, "qinglan-soundboard", "remote-secret")
+
+    def check_secret_file(self, path):
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
 
     def test_on_at_start_when_saved_so_refusing_bad_requests_and_playing_on(self):
         import http.client
@@ -287,6 +324,28 @@ class RemoteTest(harness.E2ETestCase):
         self.env.hold_until("F5", lambda: rec.wait_sound(after=t, timeout=10))
         self.assertEqual(ask("POST", "/api/stop", good), 204)
         self.assertTrue(prog.running())
+
+
+
+@unittest.skipUnless(os.environ.get("SB_WINDOWS_PROGRAM"), "no Windows build named")
+class WindowsRemoteTest(RemoteCases, harness.E2ETestCase):
+    """The Windows board under Wine: 配置.ini in code page 936, the secret in
+    the prefix's AppData\\Roaming (whose access list keeps it the user's)."""
+
+    ENCODING = "gbk"
+    # Inside the trackbar's channel, right of its handle at 20 and at 25.
+    SLIDER_RIGHT_END = (274, 251)
+
+    def start_board(self):
+        prog = self.start_program(harness.windows_program_path(), folder=self.folder)
+        win = prog.wait_window(title=test_windows.TITLE, timeout=60)
+        win.wait_viewable()
+        return prog, win
+
+    def secret_file(self):
+        path = test_windows.WindowsBoardTest.per_user_file(self, "Roaming", "remote-secret")
+        self.assertIsNotNone(path, "no secret file in AppData\\Roaming\\qinglan-soundboard")
+        return path
 
 
 if __name__ == "__main__":

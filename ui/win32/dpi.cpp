@@ -88,4 +88,26 @@ RECT window_rect_for_client(int client_width, int client_height, DWORD style, DW
   return frame;
 }
 
+void move_to_suggested_place(HWND window, LPARAM lparam) {
+  const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+  if (suggested == nullptr) return;
+  SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void size_window_for_client(HWND window, int client_width, int client_height, DWORD style,
+                            DWORD ex_style, int dpi) {
+  const RECT frame = window_rect_for_client(client_width, client_height, style, ex_style, dpi);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client, outer;
+  GetClientRect(window, &client);
+  GetWindowRect(window, &outer);
+  if (client.right != client_width || client.bottom != client_height) {
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + client_width - client.right,
+                 outer.bottom - outer.top + client_height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 }  // namespace sb

@@ -35,5 +35,13 @@ HFONT make_gui_font(int dpi);
 // The outer size of a window with that client area, style and DPI.
 RECT window_rect_for_client(int client_width, int client_height, DWORD style, DWORD ex_style,
                             int dpi);
+// WM_DPICHANGED's `lparam`, the system's suggested rectangle: `window`
+// moved to its place (the size is the window's own at the new DPI).
+void move_to_suggested_place(HWND window, LPARAM lparam);
+// Sizes `window` (its place kept) so that its client area is that size at
+// `dpi`: the frame computed for the DPI, mended once where the system draws
+// another (Wine's window manager, a frame of another DPI).
+void size_window_for_client(HWND window, int client_width, int client_height, DWORD style,
+                            DWORD ex_style, int dpi);
 
 }  // namespace sb

@@ -247,20 +247,8 @@ void MainWindow::lay_out_control(FormControl& c) {
 }
 
 void MainWindow::size_client() {
-  const int width = scaled(kClientWidth), height = scaled(kClientHeight) + notice_height_;
-  const RECT frame = window_rect_for_client(width, height, kWindowStyle, kWindowExStyle, dpi_);
-  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // Where the frame is not the one computed for this DPI (the system draws
-  // it at another), the client area is what counts: mend it once.
-  RECT client, outer;
-  GetClientRect(hwnd_, &client);
-  GetWindowRect(hwnd_, &outer);
-  if (client.right != width || client.bottom != height) {
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + width - client.right,
-                 outer.bottom - outer.top + height - client.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  size_window_for_client(hwnd_, scaled(kClientWidth), scaled(kClientHeight) + notice_height_,
+                         kWindowStyle, kWindowExStyle, dpi_);
 }
 
 void MainWindow::set_place(FormControl& control, const RECT& place, bool redraw) {

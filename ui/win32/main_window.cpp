@@ -333,11 +333,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED: {
       // Moved to a monitor of another DPI: the system's suggested place,
       // the table's size at the new DPI.
-      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-      if (suggested != nullptr) {
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
+      move_to_suggested_place(hwnd_, lparam);
       apply_dpi(HIWORD(wparam));
       return 0;
     }

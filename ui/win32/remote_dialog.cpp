@@ -142,10 +142,9 @@ void RemoteDialog::lay_out() {
   y += how_to + gap;
   place(renew_, width - margin - px(kButtonWidth), y, px(kButtonWidth), px(kButtonHeight));
   y += px(kButtonHeight) + margin;
-  const RECT frame = window_rect_for_client(width, y, kStyle, kExStyle, dpi_);
-  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  size_window_for_client(hwnd_, width, y, kStyle, kExStyle, dpi_);
+  // The controls too: one moved below the old bottom painted nothing there.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void RemoteDialog::place_beside_owner() {
@@ -240,11 +239,7 @@ LRESULT RemoteDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_DPICHANGED: {
-      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-      if (suggested != nullptr) {
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
+      move_to_suggested_place(hwnd_, lparam);
       set_dpi(HIWORD(wparam));
       return 0;
     }
