@@ -19,7 +19,10 @@
 // Nothing is logged: no access log, and the library's own messages are
 // dropped (a request line could carry a secret sent by mistake).
 //
-// One backend: civetweb (linux/http_server_civetweb.cpp), Linux for now.
+// One backend on both platforms: civetweb (http_server_civetweb.cpp). On
+// Windows civetweb binds each socket with SO_EXCLUSIVEADDRUSE, so no other
+// program can share the port by SO_REUSEADDR; its build there has no
+// WebSocket code, and an upgrade request is closed unanswered.
 //
 // Thread rules: start() and stop() from one thread (the UI thread), never
 // from a server thread; stop() waits until every worker has ended, closes
