@@ -17,7 +17,8 @@
 // (remote_api.h), so `threads` - kMaxStreams workers always serve plain
 // requests. Bodies over kMaxBodyBytes are refused before they are read.
 // Nothing is logged: no access log, and the library's own messages are
-// dropped (a request line could carry a secret sent by mistake).
+// dropped (a request line could carry a secret sent by mistake); only a
+// failure to bind at start is kept, for start()'s Status.
 //
 // One backend on both platforms: civetweb (http_server_civetweb.cpp). On
 // Windows civetweb binds each socket with SO_EXCLUSIVEADDRUSE, so no other

@@ -285,6 +285,7 @@ TEST_F(RemoteServerTest, APortInUseIsAFailureThatSaysWhere) {
   Status status = other->start(same);
   EXPECT_FALSE(status.ok());
   EXPECT_THAT(status.message(), HasSubstr("127.0.0.1:" + std::to_string(port_)));
+  EXPECT_NE(status.code, 0);  // the system's error, for its own words
   EXPECT_EQ(other->port(), 0);
 
   // Nor can another program take the port from under it by asking to share
