@@ -77,9 +77,8 @@ class Win32SecretStore final : public SecretStore {
 }  // namespace
 
 SecretStore& SecretStore::system() {
-  static Win32SecretStore* store =
-      new Win32SecretStore;  // never destroyed: threads may outlive exit
-  return *store;
+  static SecretStore& store = *new Win32SecretStore;  // never destroyed: threads may outlive exit
+  return store;
 }
 
 }  // namespace sb
