@@ -22,7 +22,10 @@
 //
 // One backend on both platforms: civetweb (http_server_civetweb.cpp). On
 // Windows civetweb binds each socket with SO_EXCLUSIVEADDRUSE, so no other
-// program can share the port by SO_REUSEADDR; its build there has no
+// program can share the port by SO_REUSEADDR. Windows documents the cost:
+// such a port may not be bound again until the connections it served have
+// ended (TIME_WAIT, up to minutes), so a start() soon after stop() on the
+// same port can fail there (Wine does not show this). The build there has no
 // WebSocket code, and an upgrade request is closed unanswered.
 //
 // Thread rules: start() and stop() from one thread (the UI thread), never
