@@ -196,8 +196,9 @@ unpack benchmark
 bench_dir=$dir bench_version=$version
 unpack civetweb
 civetweb_dir=$dir civetweb_version=$version
-# Debian's part of qrencode is its packaging (5.5 kB); the archive this
-# script was first run against lacks it, and the library needs none of it.
+# Debian's part of qrencode is its packaging (5.5 kB), which the archive this
+# script was first run against lacks: upstream's tarball, still checked
+# against the .dsc, is then built without it, and the stamp says so.
 unpack qrencode upstream-only
 qrencode_dir=$dir qrencode_version=$version
 

@@ -67,7 +67,7 @@ class Win32SecretStore final : public SecretStore {
   Status write(const std::filesystem::path& file, const std::string& text) override {
     if (!file.parent_path().empty()) {
       Status made = Platform::system().create_directories(file.parent_path());
-      if (!made.ok()) return made;
+      if (!made.ok()) return Status::failure("write " + path_utf8(file), made.code, made.why);
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     return write_via_temporary(file, {bytes, text.size()}, commit_replacing);
@@ -77,9 +77,8 @@ class Win32SecretStore final : public SecretStore {
 }  // namespace
 
 SecretStore& SecretStore::system() {
-  static Win32SecretStore* store =
-      new Win32SecretStore;  // never destroyed: threads may outlive exit
-  return *store;
+  static SecretStore& store = *new Win32SecretStore;  // never destroyed: threads may outlive exit
+  return store;
 }
 
 }  // namespace sb
