@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "ui/win32/dpi.h"
-#include "ui/win32/widgets/control_class.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/widgets/control_class.h"
 #include "ui/win32/win32_text.h"
 
 namespace sb {
@@ -51,14 +51,19 @@ RemoteDialog::RemoteDialog(RemotePanelActions actions, MainWindow& owner)
   hwnd_ = CreateWindowExW(kExStyle, kClassName, title.c_str(), kStyle, 0, 0, 0, 0, owner_, nullptr,
                           GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) throw std::runtime_error("remote dialog");
-  switch_ = make_child(hwnd_, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, kSwitchId,
-                       widen(kRemoteSwitchText));
-  // Read-only text rather than a label: the host may copy the address.
-  address_ = make_child(hwnd_, L"EDIT", ES_MULTILINE | ES_READONLY, kAddressId);
-  problem_ = make_child(hwnd_, L"STATIC", SS_LEFT | SS_NOPREFIX, kProblemId);
-  how_to_ = make_child(hwnd_, L"STATIC", SS_LEFT | SS_NOPREFIX, kHowToId, widen(kRemoteHowTo));
-  renew_ =
-      make_child(hwnd_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kRenewId, widen(kRemoteRenewText));
+  try {
+    switch_ = make_child(hwnd_, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, kSwitchId,
+                         widen(kRemoteSwitchText));
+    // Read-only text rather than a label: the host may copy the address.
+    address_ = make_child(hwnd_, L"EDIT", ES_MULTILINE | ES_READONLY, kAddressId);
+    problem_ = make_child(hwnd_, L"STATIC", SS_LEFT | SS_NOPREFIX, kProblemId);
+    how_to_ = make_child(hwnd_, L"STATIC", SS_LEFT | SS_NOPREFIX, kHowToId, widen(kRemoteHowTo));
+    renew_ =
+        make_child(hwnd_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kRenewId, widen(kRemoteRenewText));
+  } catch (...) {
+    DestroyWindow(hwnd_);  // no message reaches the object that was not made
+    throw;
+  }
   owner.route_dialog_keys(hwnd_);
   set_dpi(dpi_);
   place_beside_owner();
