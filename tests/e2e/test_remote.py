@@ -181,6 +181,21 @@ class RemoteCase(harness.E2ETestCase):
         far = {b: round(distance(got, ref), 2) for b, ref in self.refs.items()}
         self.assertEqual(min(far, key=far.get), button, "distances by button: %s" % far)
 
+    def tap_and_stop(self, url):
+        """A phone opens `url`; a tap on 按钮1 plays its clip at the sink, as a
+        click does, and 停止 brings silence. The phone, ended with the test."""
+        phone = Phone(self.env)
+        self.addCleanup(phone.close)
+        phone.ask("open " + url)
+        with self.env.record() as rec:
+            t = rec.now()
+            phone.ask("tap " + CAPTION_F5)
+            self.assert_clip(rec, rec.wait_sound(after=t, timeout=10), 1)
+            t = rec.now()
+            phone.ask("stop")
+            rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10)
+        return phone
+
 
 class RemoteTest(RemoteCase):
 
@@ -199,21 +214,7 @@ class RemoteTest(RemoteCase):
         self.assertEqual(os.stat(secret_file).st_mode & 0o777, 0o600)
         self.assertNotIn(url.split("#k=")[1], self.prog.stderr())
 
-        phone = Phone(self.env)
-        self.addCleanup(phone.close)
-        phone.ask("open " + url)
-        rec = self.env.record()
-        self.addCleanup(rec.stop)
-
-        # A tap plays what a click on the button plays, at the chosen sink.
-        t = rec.now()
-        phone.ask("tap " + CAPTION_F5)
-        onset = rec.wait_sound(after=t, timeout=10)
-        self.assert_clip(rec, onset, 1)
-        # Stop: silence.
-        t = rec.now()
-        phone.ask("stop")
-        rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10)
+        phone = self.tap_and_stop(url)
 
         # The page's volume moves the window's slider: one page step from
         # where it is now (a click on the channel's right end) gives 25, which

@@ -22,8 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from test_remote import CAPTION_F5, Phone, RemoteCase, ask  # noqa: E402
-from test_hotkeys import QUIET  # noqa: E402
+from test_remote import RemoteCase, ask  # noqa: E402
 
 PRIVATE = "192.168.77.2"
 PUBLIC = "203.0.113.5"
@@ -94,18 +93,7 @@ class RemoteOnTheLocalNetworkTest(RemoteCase):
         self.assertNotIn("没有找到局域网地址", self.prog.stderr())
         secret = url.split("#k=")[1]
 
-        # The phone, at the private address, plays what a click plays.
-        phone = Phone(self.env)
-        self.addCleanup(phone.close)
-        phone.ask("open " + url)
-        rec = self.env.record()
-        self.addCleanup(rec.stop)
-        t = rec.now()
-        phone.ask("tap " + CAPTION_F5)
-        self.assert_clip(rec, rec.wait_sound(after=t, timeout=10), 1)
-        t = rec.now()
-        phone.ask("stop")
-        rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10)
+        self.tap_and_stop(url)  # the page at the private address plays
 
         # The public address is this machine's (the kernel refuses at once,
         # nothing is unreachable) but nothing listens there.
