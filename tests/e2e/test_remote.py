@@ -9,6 +9,7 @@ turning the remote off is told on the page and closes the port. Saved on, it
 listens from the start, refuses bad requests, writes nothing for them and the
 board plays on."""
 
+import http.client
 import os
 import shutil
 import socket
@@ -35,10 +36,25 @@ def free_port():
         return s.getsockname()[1]
 
 
-def port_open(port):
+def port_open(port, address="127.0.0.1"):
     with socket.socket() as s:
         s.settimeout(1)
-        return s.connect_ex(("127.0.0.1", port)) == 0
+        return s.connect_ex((address, port)) == 0
+
+
+def ask(address, port, method, path, headers, body=None):
+    """The status of one request, sent with exactly these headers (Host too)."""
+    c = http.client.HTTPConnection(address, port, timeout=10)
+    try:
+        c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        for k, v in headers.items():
+            c.putheader(k, v)
+        c.endheaders()
+        if body:
+            c.send(body)
+        return c.getresponse().status
+    finally:
+        c.close()
 
 
 def missing_tools():
@@ -54,10 +70,11 @@ class Phone:
     """remote_phone.mjs: one command a line, one answer a line."""
 
     def __init__(self, env):
-        self.proc = subprocess.Popen(
-            ["setpriv", "--pdeathsig", "KILL", "--", "node", PHONE], cwd=HERE,
-            env=dict(env.env, HOME=env.root), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=open(os.path.join(env.root, "logs", "phone.log"), "ab"), text=True)
+        with open(os.path.join(env.root, "logs", "phone.log"), "ab") as log:
+            self.proc = subprocess.Popen(
+                ["setpriv", "--pdeathsig", "KILL", "--", "node", PHONE], cwd=HERE,
+                env=dict(env.env, HOME=env.root), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=log, text=True)
         self.expect_line("ready", 60)
 
     def expect_line(self, wanted, timeout):
@@ -95,7 +112,10 @@ class Phone:
                 self.proc.wait()
 
 
-class RemoteTest(harness.E2ETestCase):
+class RemoteCase(harness.E2ETestCase):
+    """The board in a fresh folder with a port of its own, and the ways to the
+    remote's dialog and what it shows. No tests of its own: other files build
+    on it."""
 
     @classmethod
     def setUpClass(cls):
@@ -161,6 +181,24 @@ class RemoteTest(harness.E2ETestCase):
         far = {b: round(distance(got, ref), 2) for b, ref in self.refs.items()}
         self.assertEqual(min(far, key=far.get), button, "distances by button: %s" % far)
 
+    def tap_and_stop(self, url):
+        """A phone opens `url`; a tap on 按钮1 plays its clip at the sink, as a
+        click does, and 停止 brings silence. The phone, ended with the test."""
+        phone = Phone(self.env)
+        self.addCleanup(phone.close)
+        phone.ask("open " + url)
+        with self.env.record() as rec:
+            t = rec.now()
+            phone.ask("tap " + CAPTION_F5)
+            self.assert_clip(rec, rec.wait_sound(after=t, timeout=10), 1)
+            t = rec.now()
+            phone.ask("stop")
+            rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10)
+        return phone
+
+
+class RemoteTest(RemoteCase):
+
     def test_a_phone_plays_stops_and_moves_the_volume_until_the_remote_is_turned_off(self):
         self.assertFalse(port_open(self.port), "listening before it was turned on")
         dialog = self.open_dialog()
@@ -176,21 +214,7 @@ class RemoteTest(harness.E2ETestCase):
         self.assertEqual(os.stat(secret_file).st_mode & 0o777, 0o600)
         self.assertNotIn(url.split("#k=")[1], self.prog.stderr())
 
-        phone = Phone(self.env)
-        self.addCleanup(phone.close)
-        phone.ask("open " + url)
-        rec = self.env.record()
-        self.addCleanup(rec.stop)
-
-        # A tap plays what a click on the button plays, at the chosen sink.
-        t = rec.now()
-        phone.ask("tap " + CAPTION_F5)
-        onset = rec.wait_sound(after=t, timeout=10)
-        self.assert_clip(rec, onset, 1)
-        # Stop: silence.
-        t = rec.now()
-        phone.ask("stop")
-        rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10)
+        phone = self.tap_and_stop(url)
 
         # The page's volume moves the window's slider: one page step from
         # where it is now (a click on the channel's right end) gives 25, which
@@ -233,7 +257,6 @@ class RemoteTest(harness.E2ETestCase):
         return out.stdout
 
     def test_on_at_start_when_saved_so_refusing_bad_requests_and_playing_on(self):
-        import http.client
         self.prog.stop()
         self.prog.wait_exit()
         with open(self.ini, "w", encoding="utf-8") as f:
@@ -250,18 +273,8 @@ class RemoteTest(harness.E2ETestCase):
         host = "127.0.0.1:%d" % self.port
         good = {"Host": host, "Authorization": "Bearer " + secret}
 
-        def ask(method, path, headers, body=None):
-            c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-            try:
-                c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
-                for k, v in headers.items():
-                    c.putheader(k, v)
-                c.endheaders()
-                if body:
-                    c.send(body)
-                return c.getresponse().status
-            finally:
-                c.close()
+        def ask_here(method, path, headers, body=None):
+            return ask("127.0.0.1", self.port, method, path, headers, body)
 
         cases = [
             ("no secret", "POST", "/api/play/1", {"Host": host}, None, 401),
@@ -279,13 +292,13 @@ class RemoteTest(harness.E2ETestCase):
         self.addCleanup(rec.stop)
         for name, method, path, headers, body, status in cases:
             with self.subTest(name):
-                self.assertEqual(ask(method, path, headers, body), status)
+                self.assertEqual(ask_here(method, path, headers, body), status)
         self.assertLess(rec.peak_level(), 0.02, "a refused request played")
         self.assertEqual(self.settings(), before)
         # The board plays on from its keys, and the remote with the secret.
         t = rec.now()
         self.env.hold_until("F5", lambda: rec.wait_sound(after=t, timeout=10))
-        self.assertEqual(ask("POST", "/api/stop", good), 204)
+        self.assertEqual(ask_here("POST", "/api/stop", good), 204)
         self.assertTrue(prog.running())
 
 
