@@ -17,9 +17,16 @@
 // (remote_api.h), so `threads` - kMaxStreams workers always serve plain
 // requests. Bodies over kMaxBodyBytes are refused before they are read.
 // Nothing is logged: no access log, and the library's own messages are
-// dropped (a request line could carry a secret sent by mistake).
+// dropped (a request line could carry a secret sent by mistake); only a
+// failure to bind at start is kept, for start()'s Status.
 //
-// One backend: civetweb (linux/http_server_civetweb.cpp), Linux for now.
+// One backend on both platforms: civetweb (http_server_civetweb.cpp). On
+// Windows civetweb binds each socket with SO_EXCLUSIVEADDRUSE, so no other
+// program can share the port by SO_REUSEADDR. Windows documents the cost:
+// such a port may not be bound again until the connections it served have
+// ended (TIME_WAIT, up to minutes), so a start() soon after stop() on the
+// same port can fail there (Wine does not show this). The build there has no
+// WebSocket code, and an upgrade request is closed unanswered.
 //
 // Thread rules: start() and stop() from one thread (the UI thread), never
 // from a server thread; stop() waits until every worker has ended, closes

@@ -27,7 +27,7 @@ bool is_local_network_address(std::string_view ipv4);
 std::vector<std::string> listening_addresses(const std::vector<std::string>& interface_addresses);
 
 // The IPv4 addresses of this machine's interfaces that are up
-// (local_addresses_linux.cpp).
+// (linux/local_addresses_linux.cpp, win32/local_addresses_win32.cpp).
 std::vector<std::string> interface_addresses();
 
 }  // namespace sb

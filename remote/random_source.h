@@ -1,6 +1,6 @@
 // RandomSource: bytes from the system's random source, for pairing secrets.
-// Linux reads getrandom(2) (random_source_linux.cpp); Windows will use
-// BCryptGenRandom. Tests hand in a fake.
+// Linux reads getrandom(2) (linux/random_source_linux.cpp), Windows
+// BCryptGenRandom (win32/random_source_win32.cpp). Tests hand in a fake.
 //
 // Thread rules: fill() may be called from any thread.
 #pragma once

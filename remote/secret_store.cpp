@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/utf8_path.h"
+
 namespace sb {
 
 SecretLoad renew_secret(SecretStore& store, RandomSource& random,
@@ -33,10 +35,10 @@ SecretLoad load_or_make_secret(SecretStore& store, RandomSource& random,
     if (!read.ok()) {
       load.status = read;
     } else if (!private_to_user) {
-      load.status = Status::failure("read " + file.string(), 0,
+      load.status = Status::failure("read " + path_utf8(file), 0,
                                     "others could read the kept secret: a new one was made");
     } else {
-      load.status = Status::failure("read " + file.string(), 0,
+      load.status = Status::failure("read " + path_utf8(file), 0,
                                     "the kept secret was damaged: a new one was made");
     }
   }

@@ -4,14 +4,15 @@
 // (Linux $XDG_CONFIG_HOME/qinglan-soundboard, Windows %APPDATA%\...), never
 // beside the program and never in 配置.ini: a copied board carries no
 // secret. The file holds the secret's text and a line end, and only its
-// owner may read or write it (mode 0600, created so from the first byte,
-// written through a temporary and renamed into place). The secret is kept in
+// owner may read or write it (Linux: mode 0600, created so from the first
+// byte; Windows: the ACL of the user's %APPDATA%, which the file inherits),
+// written through a temporary and moved into place. The secret is kept in
 // the clear rather than as a hash because the dialog shows it as a QR code
 // again on every opening; the file's mode is what guards it, as with a
 // user's SSH keys.
 //
-// A file that others could read, or that someone else owns, is not trusted:
-// load_or_make_secret() makes a new secret over it.
+// A file that others could read, that someone else owns, or a link in its
+// place is not trusted: load_or_make_secret() makes a new secret over it.
 //
 // Thread rules: plain functions and a stateless store; callers serialise
 // writes of one file (the UI thread does them).
@@ -31,7 +32,8 @@ inline constexpr const char* kSecretFileName = "remote-secret";
 class SecretStore {
  public:
   virtual ~SecretStore() = default;
-  // This platform's store (secret_store_linux.cpp); lives for the whole process.
+  // This platform's store (linux/secret_store_linux.cpp,
+  // win32/secret_store_win32.cpp); lives for the whole process.
   static SecretStore& system();
 
   // The file's text (at most a few hundred bytes) into *text. *absent tells

@@ -8,6 +8,8 @@
 #   SDL2                 Debian source package libsdl2 (audio output)
 #   libmpg123, libsyn123 Debian source package mpg123 (decoding, resampling)
 #   Google Benchmark     Debian source package benchmark (bench/ for Windows)
+#   civetweb             Debian source package civetweb (the remote's HTTP server)
+#   libqrencode          Debian source package qrencode (the remote's QR code)
 #   GoogleTest, GMock    /usr/src/googletest (Debian package googletest)
 # Sources come only from the Debian archive the machine already uses: a
 # private deb-src list made from the machine's own Debian source list, with
@@ -28,7 +30,9 @@ root=$(dirname "$here")
 arch=${SB_MINGW_ARCH:-i686}
 case $arch in
   i686) cache_name=qinglan-mingw-i686 mpg123_cpu=x86
-    # The C parts of libmpg123 take the toolchain file's floating-point flags.
+    # The C files built without CMake (libmpg123, civetweb) take the
+    # toolchain file's floating-point flags.
+    arch_cflags='-msse2 -mfpmath=sse -mstackrealign -fno-ipa-icf'
     mpg123_cflags='-O2 -msse2 -mfpmath=sse -mstackrealign'
     # 32-bit x86 code unwinds C++ exceptions by .eh_frame tables, and the
     # linker keeps every function such a table names, so --gc-sections would
@@ -38,7 +42,7 @@ case $arch in
     # has the frames for a debugger. 64-bit Windows needs the tables of every
     # function to walk a stack at all, so that build keeps them.
     c_unwind='-fno-asynchronous-unwind-tables -fno-unwind-tables' ;;
-  x86_64) cache_name=qinglan-mingw mpg123_cpu=x86-64 mpg123_cflags='-g -O2' c_unwind= ;;
+  x86_64) cache_name=qinglan-mingw mpg123_cpu=x86-64 mpg123_cflags='-g -O2' c_unwind= arch_cflags= ;;
   *) fail "SB_MINGW_ARCH must be i686 or x86_64, not '$arch'" ;;
 esac
 toolchain=$root/cmake/mingw-w64-$arch.cmake
@@ -66,7 +70,7 @@ done
 
 # The recipe: what the build depends on besides the fetched sources. Raise
 # RECIPE when a build option below changes, so that the next run rebuilds.
-RECIPE=5
+RECIPE=6
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
 recipe=$( { echo "$RECIPE"; cat "$toolchain" "$root/cmake/mingw-w64-common.cmake"; $triplet-g++-posix --version | head -n1;
             echo "googletest $gtest_version"; } | sha256sum | cut -c1-16)
@@ -115,23 +119,30 @@ fi
 apt_private=(-o "Dir::Etc::SourceList=$list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
   -o APT::Sandbox::User=root)
-echo "windows-deps: fetching the source packages libsdl2, mpg123 and benchmark from the Debian archive"
+echo "windows-deps: fetching the source packages libsdl2, mpg123, benchmark, civetweb and qrencode from the Debian archive"
 run apt-update apt-get "${apt_private[@]}" update
 
 # apt-get source exits non-zero when a signature file (.asc) is missing from
 # the archive although everything else arrived: the .dsc check below decides.
-(cd "$work/src" && apt-get "${apt_private[@]}" source --download-only libsdl2 mpg123 benchmark) \
+(cd "$work/src" && apt-get "${apt_private[@]}" source --download-only libsdl2 mpg123 benchmark \
+  civetweb qrencode) \
   >"$log/apt-source.log" 2>&1 || true
 
-# check_dsc PACKAGE: checks every tarball of the package against the SHA-256
-# checksums of its .dsc; sets dsc to the .dsc's path.
+# check_dsc PACKAGE [upstream-only]: checks every tarball of the package
+# against the SHA-256 checksums of its .dsc; sets dsc to the .dsc's path.
+# With upstream-only a Debian part (*.debian.tar.*) that did not arrive is
+# let pass (debian_part is then empty); the upstream tarball must be there.
 check_dsc() {
-  local package=$1 sum size name checked=0
+  local package=$1 upstream_only=${2:-} sum size name checked=0
   dsc=$(find "$work/src" -maxdepth 1 -name "${package}_*.dsc" | head -n1)
+  debian_part=yes
   [ -n "$dsc" ] || { tail -n 15 "$log/apt-source.log" >&2;
     fail "step 'fetch $package' failed: no .dsc arrived (log: $log/apt-source.log)"; }
   while read -r sum size name; do
     case $name in *.asc) continue ;; esac
+    if [ -n "$upstream_only" ] && [ ! -f "$work/src/$name" ]; then
+      case $name in *.debian.tar.*) debian_part= ; continue ;; esac
+    fi
     [ -f "$work/src/$name" ] ||
       fail "step 'fetch $package' failed: $name, listed in $(basename "$dsc"), did not arrive"
     echo "$sum  $work/src/$name" | sha256sum --check --quiet >/dev/null 2>&1 ||
@@ -141,13 +152,24 @@ check_dsc() {
   [ "$checked" -gt 0 ] || fail "step 'check $package' failed: $(basename "$dsc") lists no files"
 }
 
-# unpack PACKAGE: extracts the checked source package (upstream tarball plus
-# Debian's patches); sets dir and version.
+# unpack PACKAGE [upstream-only]: extracts the checked source package
+# (upstream tarball plus Debian's patches); sets dir and version. With
+# upstream-only and no Debian part, the upstream tarball alone, and version
+# says so.
 unpack() {
   local package=$1
-  check_dsc "$package"
+  check_dsc "$package" "${2:-}"
   version=$(awk '/^Version:/ {print $2; exit}' "$dsc")
   dir=$work/src/$package
+  if [ -z "$debian_part" ]; then
+    local orig
+    orig=$(find "$work/src" -maxdepth 1 -name "${package}_*.orig.tar.*" ! -name '*.asc' | head -n1)
+    [ -n "$orig" ] || fail "step 'fetch $package' failed: no upstream tarball arrived"
+    mkdir -p "$dir"
+    run "unpack-$package" tar -xf "$orig" -C "$dir" --strip-components=1
+    version="$version(upstream-only)"
+    return
+  fi
   # The checksums were checked above; the signature is not (that needs a keyring).
   run "unpack-$package" dpkg-source --no-check -x "$dsc" "$dir"
 }
@@ -172,6 +194,13 @@ unpack mpg123
 mpg_dir=$dir mpg_version=$version
 unpack benchmark
 bench_dir=$dir bench_version=$version
+unpack civetweb
+civetweb_dir=$dir civetweb_version=$version
+# Debian's part of qrencode is its packaging (5.5 kB), which the archive this
+# script was first run against lacks: upstream's tarball, still checked
+# against the .dsc, is then built without it, and the stamp says so.
+unpack qrencode upstream-only
+qrencode_dir=$dir qrencode_version=$version
 
 # Every function and datum in a section of its own, so that a link with
 # --gc-sections (the engine DLL, the program, the tests) keeps only what is
@@ -241,9 +270,40 @@ run benchmark-configure env CFLAGS="$sections" CXXFLAGS="$sections" cmake -S "$b
 run benchmark-build cmake --build "$work/build-benchmark" -j"$jobs"
 run benchmark-install env DESTDIR="$stage" cmake --install "$work/build-benchmark"
 
+# --- civetweb ------------------------------------------------------------------
+# The one C file of the library, compiled by itself: its CMake build brings a
+# server program, tests and options to turn off one by one. The remote serves
+# every path from its own handler and speaks plain HTTP: no TLS, no CGI, no
+# files served from disk, no WebSockets (the interface refuses upgrades), no
+# Lua or Duktape (off unless asked for). Its sockets need ws2_32.
+echo "windows-deps: building civetweb $civetweb_version"
+civetweb_flags="-O2 -DNDEBUG -DNO_SSL -DNO_CGI -DNO_FILES"
+run civetweb-build sh -c "set -e
+  cd '$work'
+  $triplet-gcc-posix $arch_cflags $civetweb_flags $sections $c_unwind \
+    -I'$civetweb_dir/include' -c '$civetweb_dir/src/civetweb.c' -o civetweb.o
+  $triplet-ar rcs libcivetweb.a civetweb.o"
+run civetweb-install sh -c "set -e
+  install -d '$stage$prefix/lib' '$stage$prefix/include'
+  install -m 644 '$work/libcivetweb.a' '$stage$prefix/lib/'
+  install -m 644 '$civetweb_dir/include/civetweb.h' '$stage$prefix/include/'"
+
+# --- libqrencode ---------------------------------------------------------------
+# The library only: no command-line tool, so no libpng; no iconv either.
+echo "windows-deps: building libqrencode $qrencode_version"
+run qrencode-configure env CFLAGS="$sections $c_unwind" cmake -S "$qrencode_dir" -B "$work/build-qrencode" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSB_MINGW_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+  -DWITH_TOOLS=NO -DWITH_TESTS=NO -DWITHOUT_PNG=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=TRUE -DCMAKE_DISABLE_FIND_PACKAGE_Iconv=TRUE
+run qrencode-build cmake --build "$work/build-qrencode" -j"$jobs"
+run qrencode-install env DESTDIR="$stage" cmake --install "$work/build-qrencode"
+rm -rf "$stage$prefix/share/man"
+
 [ -d "$stage$prefix" ] || fail "step 'install' failed: nothing was installed under $stage$prefix"
-printf 'libsdl2 %s\nmpg123 %s\nbenchmark %s\ngoogletest %s\nrecipe %s\n' \
-  "$sdl_version" "$mpg_version" "$bench_version" "$gtest_version" "$recipe" \
+printf 'libsdl2 %s\nmpg123 %s\nbenchmark %s\ncivetweb %s\nqrencode %s\ngoogletest %s\nrecipe %s\n' \
+  "$sdl_version" "$mpg_version" "$bench_version" "$civetweb_version" "$qrencode_version" \
+  "$gtest_version" "$recipe" \
   >"$stage$prefix/deps.stamp"
 # Replace the old prefix only now, whole.
 rm -rf "$prefix.old"
@@ -251,5 +311,6 @@ rm -rf "$prefix.old"
 mv "$stage$prefix" "$prefix" || fail "step 'install' failed: moving the new prefix into place"
 rm -rf "$prefix.old" "$work"
 echo "windows-deps: built SDL2 $sdl_version, mpg123 $mpg_version, Google Benchmark" \
-  "$bench_version, GoogleTest $gtest_version in $(($(date +%s) - began)) s"
+  "$bench_version, civetweb $civetweb_version, libqrencode $qrencode_version," \
+  "GoogleTest $gtest_version in $(($(date +%s) - began)) s"
 echo "$prefix"

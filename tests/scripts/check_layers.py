@@ -10,7 +10,8 @@ including folder must be allowed to include. A name that resolves to no file
 of the tree is a system header: the C and C++ standard library is allowed
 everywhere; any other must be on the including folder's list, and appears only
 in a platform's own place (a qt/, win32/ or linux/ folder, or a file named
-*_qt, *_win32, *_posix or *_linux). A top-level folder with sources that the
+*_qt, *_win32, *_posix or *_linux), unless it belongs to a library the folder
+is built on on every platform (its portable base). A top-level folder with sources that the
 table does not know fails, so that a new folder joins the table on purpose.
 
 Usage: check_layers.py [REPO]   (default: the repository this file is in)
@@ -60,11 +61,10 @@ STANDARD_HEADERS = set("""
 
 # Folder -> the other system headers it may use: a name, a folder of names
 # ("X11/"), or "Qt" for Qt's headers. They appear only in the platform's own
-# places, except the engine's: the engine is built on SDL2 and libmpg123 on
-# every platform, so those are its portable base, not a platform's.
+# places.
 QT = "Qt"
 SYSTEM_HEADERS = {
-    "engine": {"SDL.h", "mpg123.h", "syn123.h", "sys/types.h"},
+    "engine": {"windows.h"},  # the engine DLL's start in a Windows process
     "platform": {
         "dlfcn.h", "fcntl.h", "poll.h", "unistd.h", "sys/",      # POSIX
         "windows.h", "knownfolders.h", "shlobj.h",                # Win32
@@ -83,18 +83,21 @@ SYSTEM_HEADERS = {
         "gdiplus.h",
     },
     "remote": {
-        "civetweb.h", "qrencode.h",                               # the server, the QR code
         "arpa/", "netinet/", "net/", "ifaddrs.h", "fcntl.h", "unistd.h", "sys/",  # POSIX
+        "windows.h", "winsock2.h", "ws2tcpip.h", "iphlpapi.h", "bcrypt.h",       # Win32
     },
     "app": {
         QT, "X11/", "xcb/", "fcntl.h", "unistd.h",
         "windows.h", "commctrl.h", "objbase.h", "io.h",
     },
 }
-PORTABLE_BASE = {"engine"}  # folders whose list is allowed in any of their files
-# What a portable-base folder may use besides, in its platform's own places only
-# (the engine DLL's start in a Windows process).
-PLATFORM_HEADERS = {"engine": {"windows.h"}}
+# Folder -> the libraries it is built on on every platform: their headers are
+# its portable base, allowed in any of its files (the engine's SDL2 and
+# libmpg123, the remote's server and QR code).
+PORTABLE_HEADERS = {
+    "engine": {"SDL.h", "mpg123.h", "syn123.h", "sys/types.h"},
+    "remote": {"civetweb.h", "qrencode.h"},
+}
 
 # Breaches today's tree still has, each to be fixed in its own branch: the lead
 # removes a line once its fix is merged (an entry that no longer matches fails,
@@ -234,12 +237,11 @@ def check_file(repo, rel, roots, generated, exceptions, used_exceptions):
         if name in STANDARD_HEADERS:
             continue
         why = None
-        base = SYSTEM_HEADERS.get(folder, set())
-        if not system_header_allowed(name, base | PLATFORM_HEADERS.get(folder, set())):
+        portable = PORTABLE_HEADERS.get(folder, set())
+        if not system_header_allowed(name, SYSTEM_HEADERS.get(folder, set()) | portable):
             why = ("names no file of the tree, and is no system header %s/ may use"
                    % folder)
-        elif not (folder in PORTABLE_BASE and system_header_allowed(name, base)) \
-                and not PLATFORM_PLACES.search(rel):
+        elif not system_header_allowed(name, portable) and not PLATFORM_PLACES.search(rel):
             why = ("a system header outside a qt/, win32/ or linux/ folder or a *_qt, "
                    "*_win32, *_posix, *_linux file")
         if why and (rel, name) in exceptions:

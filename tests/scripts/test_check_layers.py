@@ -34,6 +34,8 @@ CLEAN = {
     "hotkeys/linux/x11_sampler.cpp": '#include <X11/Xlib.h>\n#include "../hotkeys.h"\n',
     "hotkeys/linux/portal_sampler.cpp": "#include <QTimer>\n#include \"portal_sampler.moc\"\n",
     "ui/form.h": "#include <assets/asset_blob.h>\n#include <functional>\n",
+    "remote/qr_code_qrencode.cpp": "#include <qrencode.h>\n",
+    "remote/win32/random_source_win32.cpp": "#include <windows.h>\n#include <bcrypt.h>\n",
     "ui/qt/form_qt.cpp": '#include "ui/form.h"\n#include <QWidget>\n',
     "app/board.cpp":
         '#include "audio/playback.h"\n#include "ui/form.h"\n#include "hotkeys/hotkeys.h"\n',
@@ -51,6 +53,8 @@ MISSES = [
      '#include "../../settings/settings.h"\n'),
     ("<X11/Xlib.h> in a neutral file", "hotkeys/key_names.cpp", "#include <X11/Xlib.h>\n"),
     ("<windows.h> in a neutral engine file", "engine/src/stream.cpp", "#include <windows.h>\n"),
+    ("<ifaddrs.h> in a neutral file of a folder with a portable base",
+     "remote/local_addresses.cpp", "#include <ifaddrs.h>\n"),
     ("<pulse/pulseaudio.h> in a neutral file", "audio/virtual_mic/server_pulse.cpp",
      "#include <pulse/pulseaudio.h>\n"),
     ('"tests/support/..." from production code', "audio/playback.cpp",

@@ -2,7 +2,6 @@
 // settings, the addresses listened on, the JSON it reads, and the QR code.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "tests/support/fake_remote_board.h"
+#include "platform/utf8_path.h"
 #include "remote/http_server.h"
 #include "remote/json_text.h"
 #include "remote/local_addresses.h"
@@ -18,6 +17,7 @@
 #include "remote/remote_settings.h"
 #include "remote/secret_store.h"
 #include "settings/settings_file.h"
+#include "tests/support/fake_remote_board.h"
 
 namespace sb {
 namespace {
@@ -57,12 +57,19 @@ TEST(PairingSecret, IsLongRandomAndReadBackOnlyWhenWellFormed) {
 class SecretFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("remote-secret-test-" + std::to_string(::getpid()));
+    // A name outside the ANSI code page: the file's path stays wide on Windows.
+    folder_ = fs::temp_directory_path() / utf8_path("遥控秘密-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     file_ = folder_ / "qinglan-soundboard" / kSecretFileName;
   }
   void TearDown() override { fs::remove_all(folder_); }
-  fs::perms mode() { return fs::status(file_).permissions(); }
+  // Only this user may read or write it: its mode on Linux. On Windows the
+  // per-user folder's ACL guards it, which the file inherits.
+  void expect_user_only() {
+#if !defined(_WIN32)
+    EXPECT_EQ(fs::status(file_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+  }
   std::string content() {
     std::ifstream in(file_);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -75,7 +82,7 @@ TEST_F(SecretFileTest, IsMadeOnceReadableByTheUserOnlyAndKept) {
   SecretLoad first = load_or_make_secret(SecretStore::system(), random_, file_);
   ASSERT_TRUE(first.status.ok()) << first.status.message();
   EXPECT_TRUE(first.made_new);
-  EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write);
+  expect_user_only();
   EXPECT_EQ(content(), first.secret.text() + "\n");
 
   SecretLoad again = load_or_make_secret(SecretStore::system(), random_, file_);
@@ -87,7 +94,7 @@ TEST_F(SecretFileTest, IsMadeOnceReadableByTheUserOnlyAndKept) {
   ASSERT_TRUE(renewed.status.ok());
   EXPECT_NE(renewed.secret.text(), first.secret.text());
   EXPECT_EQ(content(), renewed.secret.text() + "\n");
-  EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write);
+  expect_user_only();
   // No temporary is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()),
             1);
@@ -96,12 +103,14 @@ TEST_F(SecretFileTest, IsMadeOnceReadableByTheUserOnlyAndKept) {
 TEST_F(SecretFileTest, AFileOthersCouldReadOrADamagedOneIsReplaced) {
   SecretLoad first = load_or_make_secret(SecretStore::system(), random_, file_);
   ASSERT_TRUE(first.status.ok());
+#if !defined(_WIN32)  // Windows has no mode bits to open it up with
   fs::permissions(file_, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
   SecretLoad exposed = load_or_make_secret(SecretStore::system(), random_, file_);
   EXPECT_TRUE(exposed.made_new);
   EXPECT_NE(exposed.secret.text(), first.secret.text());
   EXPECT_THAT(exposed.status.message(), ::testing::HasSubstr("others could read"));
-  EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write);
+  expect_user_only();
+#endif
 
   { std::ofstream(file_) << "not a secret\n"; }
   fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
@@ -110,6 +119,7 @@ TEST_F(SecretFileTest, AFileOthersCouldReadOrADamagedOneIsReplaced) {
   EXPECT_THAT(damaged.status.message(), ::testing::HasSubstr("damaged"));
   EXPECT_EQ(content(), damaged.secret.text() + "\n");
 
+#if !defined(_WIN32)  // MinGW's std::filesystem makes no links
   // A link in its place is not followed.
   fs::remove(file_);
   fs::create_symlink(folder_ / "elsewhere", file_);
@@ -117,6 +127,7 @@ TEST_F(SecretFileTest, AFileOthersCouldReadOrADamagedOneIsReplaced) {
   EXPECT_TRUE(linked.made_new);
   EXPECT_FALSE(fs::exists(folder_ / "elsewhere"));
   EXPECT_FALSE(fs::is_symlink(file_));
+#endif
 }
 
 TEST_F(SecretFileTest, AFailedWriteStillGivesASecretForThisRunAndSaysWhy) {
@@ -124,7 +135,7 @@ TEST_F(SecretFileTest, AFailedWriteStillGivesASecretForThisRunAndSaysWhy) {
   { std::ofstream(folder_ / "qinglan-soundboard") << "a file where the folder goes"; }
   SecretLoad load = load_or_make_secret(SecretStore::system(), random_, file_);
   EXPECT_FALSE(load.status.ok());
-  EXPECT_THAT(load.status.message(), ::testing::HasSubstr(file_.string()));
+  EXPECT_THAT(load.status.message(), ::testing::HasSubstr(path_utf8(file_)));
   EXPECT_FALSE(load.secret.empty());
 
   random_.fail = true;

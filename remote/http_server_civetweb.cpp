@@ -3,9 +3,12 @@
 // its own options for threads, timeouts and addresses, and nothing logged.
 #include <civetweb.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "remote/http_server.h"
 
@@ -49,13 +52,48 @@ class CivetwebServer final : public RemoteHttpServer {
     return static_cast<CivetwebServer*>(self)->serve(conn);
   }
   static int drop_message(const mg_connection*, const char*) { return 1; }
+  // Keeps the first "cannot bind to ADDRESS: CODE (...)" while starting,
+  // which names the address and the system's error; every other message is
+  // dropped.
+  static int keep_bind_failure(const mg_connection* conn, const char* message);
   int serve(mg_connection* conn);
 
   RemoteApi& api_;
   RemoteServerOptions options_;
   mg_context* context_ = nullptr;
   int port_ = 0;
+  std::mutex bind_failure_mutex_;
+  bool starting_ = false;  // under bind_failure_mutex_
+  std::string bind_failure_;
 };
+
+int CivetwebServer::keep_bind_failure(const mg_connection* conn, const char* message) {
+  static constexpr std::string_view kBind = "cannot bind to ";
+  const std::string_view text(message);
+  const std::size_t at = text.find(kBind);  // after civetweb's time and place prefix
+  mg_context* context = conn ? mg_get_context(conn) : nullptr;
+  auto* self = context ? static_cast<CivetwebServer*>(mg_get_user_data(context)) : nullptr;
+  if (self != nullptr && at != std::string_view::npos) {
+    std::lock_guard lock(self->bind_failure_mutex_);
+    if (self->starting_ && self->bind_failure_.empty()) {
+      self->bind_failure_ = text.substr(at + kBind.size());
+    }
+  }
+  return 1;
+}
+
+// "127.0.0.1:48290: 98 (Address in use)" as a failure in this system's words
+// (civetweb's own text is the C library's, which on Windows does not know
+// the socket's error codes); nothing when it is not of that shape.
+std::optional<Status> bind_failure_status(std::string_view failure) {
+  const std::size_t colon = failure.find(": ");
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = failure.substr(colon + 2);
+  int code = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), code);
+  if (error != std::errc() || code == 0) return std::nullopt;
+  return system_failure("listen on " + std::string(failure.substr(0, colon)), code);
+}
 
 Status CivetwebServer::start(const RemoteServerOptions& options) {
   static std::once_flag library;
@@ -95,15 +133,27 @@ Status CivetwebServer::start(const RemoteServerOptions& options) {
       nullptr,
   };
   mg_callbacks callbacks{};
-  callbacks.log_message = drop_message;
+  callbacks.log_message = keep_bind_failure;
   callbacks.log_access = drop_message;
   char error_text[256] = {};
   unsigned error_code = 0;
   mg_error_data error{&error_code, error_text, sizeof error_text};
   mg_init_data init{&callbacks, this, config};
   api_.open_streams_again();
+  {
+    std::lock_guard lock(bind_failure_mutex_);
+    bind_failure_.clear();
+    starting_ = true;
+  }
   context_ = mg_start2(&init, &error);
+  std::string bind_failure;
+  {
+    std::lock_guard lock(bind_failure_mutex_);
+    starting_ = false;
+    bind_failure.swap(bind_failure_);
+  }
   if (context_ == nullptr) {
+    if (std::optional<Status> bind = bind_failure_status(bind_failure)) return *bind;
     return Status::failure("listen on " + ports, 0,
                            error_text[0] ? error_text : "the server did not start");
   }
