@@ -79,12 +79,13 @@ void HotkeyRegistry::poll_hotkeys() {
   sampler_.sample(snapshot);
   const std::int32_t held = held_modifiers(snapshot);
   const auto now = now_();
+  const auto settle = sampler_.release_settle();
 
   const std::size_t count = entries_.size();
   for (std::size_t i = 0; i < count; ++i) {
     HotkeyEntry& entry = entries_[i];
     if (!key_down(snapshot[static_cast<std::size_t>(entry.key_code)])) {
-      if (entry.latched && now - entry.down_seen >= kReleaseSettle) entry.latched = false;
+      if (entry.latched && now - entry.down_seen >= settle) entry.latched = false;
       continue;
     }
     entry.down_seen = now;

@@ -5,11 +5,10 @@
 // is told which codes the table reads (its main keys, second keys and the
 // four modifier codes) whenever an entry is added.
 //
-// A key counts as released once it has been seen up for kReleaseSettle
-// since it was last seen down: a shorter gap is the same press going on, so
-// a key switch's chatter, or a key state that another thread of the system
-// reads a moment later than this one (Wine's per-thread cache of it), fires
-// an entry once. A deliberate second press is far slower than that.
+// A key counts as released once it has stayed up for the sampler's
+// release_settle() since it was last seen down: a shorter gap is the same
+// press going on, so a source whose reads lag for a moment fires an entry
+// once.
 //
 // Thread rules: every member is called on the UI thread only (registration,
 // the ticks, clear); the table needs no lock. Actions run on threads of their
@@ -43,7 +42,6 @@ class HotkeyRegistry {
  public:
   static constexpr std::int32_t kFirstId = 1'000'001;
   static constexpr int kDefaultPeriodMs = 10;
-  static constexpr std::chrono::milliseconds kReleaseSettle{50};
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // `now` is asked once per tick (tests pass a clock of their own).

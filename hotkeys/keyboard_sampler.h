@@ -2,6 +2,7 @@
 // The keyboard-state seam: one call samples the whole keyboard.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -44,6 +45,12 @@ class KeyboardSampler {
   // it asks about may leave every other word 0; one never told samples all.
   // UI thread, between samples.
   virtual void watch(std::span<const std::uint8_t> codes) { (void)codes; }
+  // How long a key must stay up, since it was last seen down, before the
+  // caller counts it released. 0 (the default): every up is a release, for a
+  // source that hears of each change as it happens. A source whose reads can
+  // lag the keyboard for a moment asks for more, so that a press it reads as
+  // up, down again stays one press.
+  virtual std::chrono::milliseconds release_settle() const { return {}; }
 };
 
 // Reports every key up: the board without a usable keyboard source still

@@ -72,6 +72,8 @@ TESTS=(
   chromium             # e2e remote: the phone page in a real browser (driven by playwright-core)
   zbar-tools           # e2e remote: zbarimg reads the dialog's QR code off a screenshot
   nodejs               # e2e remote: node and npm, which installs playwright-core into tests/e2e
+  iproute2             # e2e remote on a home network: ip sets up links in a network namespace
+                       # (unshare comes with util-linux, which Debian always has)
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }

@@ -63,6 +63,9 @@ class KeyboardSourceSwitch final : public KeyboardSampler {
   // failure is a change too, so that a resting caller samples and falls back.
   void watch_changes(std::function<void()> on_change) override;
   bool reports_changes() const override;
+  std::chrono::milliseconds release_settle() const override {
+    return sampler_ ? sampler_->release_settle() : std::chrono::milliseconds{};
+  }
 
   const HotkeyStatus& status() const { return status_; }
 

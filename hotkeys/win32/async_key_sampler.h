@@ -13,6 +13,7 @@
 #endif
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,10 @@ class AsyncKeySampler final : public KeyboardSampler {
   void sample(KeyStateSnapshot& out) override;
   // The codes each sample asks: ascending, each once, never 0.
   const std::vector<std::uint8_t>& codes() const { return codes_; }
+  // Under Wine a thread's reads can lag another's by a few ticks (its cached
+  // key state): a press read as up for a moment is still the same press.
+  std::chrono::milliseconds release_settle() const override { return kReleaseSettle; }
+  static constexpr std::chrono::milliseconds kReleaseSettle{50};
 
  private:
   KeyStateQuery query_;

@@ -58,6 +58,10 @@ class WatchedKeySampler final : public KeyboardSampler {
   void watch_changes(std::function<void()> on_change) override;
   bool reports_changes() const override { return watching_; }
   void sampling_paused(bool paused) override;
+  // The watcher's reads and the UI thread's can disagree for a moment.
+  std::chrono::milliseconds release_settle() const override {
+    return AsyncKeySampler::kReleaseSettle;
+  }
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1149,12 +1149,19 @@ class E2ETestCase(unittest.TestCase):
         return prog
 
 
-def main():
+def main(skipped_status=None):
     """Runs the calling test file's tests. A SIGTERM (a timeout in CTest) ends
-    the run through the normal clean-up."""
+    the run through the normal clean-up. With skipped_status, a run in which
+    everything was skipped ends with that status (CTest's SKIP_RETURN_CODE),
+    so that a skip shows as one and not as a pass."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     sys.dont_write_bytecode = True
-    unittest.main(module="__main__", verbosity=2)
+    result = unittest.main(module="__main__", verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if skipped_status is not None and result.skipped and result.testsRun <= len(result.skipped):
+        sys.exit(skipped_status)
+    sys.exit(0)
 
 
 def _cli(argv):

@@ -11,6 +11,7 @@ board plays on. WindowsRemoteTest walks the same main path with the Windows
 board under Wine (SB_WINDOWS_PROGRAM), the phone's Chromium on the Linux
 side."""
 
+import http.client
 import os
 import shutil
 import socket
@@ -38,10 +39,25 @@ def free_port():
         return s.getsockname()[1]
 
 
-def port_open(port):
+def port_open(port, address="127.0.0.1"):
     with socket.socket() as s:
         s.settimeout(1)
-        return s.connect_ex(("127.0.0.1", port)) == 0
+        return s.connect_ex((address, port)) == 0
+
+
+def ask(address, port, method, path, headers, body=None):
+    """The status of one request, sent with exactly these headers (Host too)."""
+    c = http.client.HTTPConnection(address, port, timeout=10)
+    try:
+        c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        for k, v in headers.items():
+            c.putheader(k, v)
+        c.endheaders()
+        if body:
+            c.send(body)
+        return c.getresponse().status
+    finally:
+        c.close()
 
 
 def missing_tools():
@@ -57,10 +73,11 @@ class Phone:
     """remote_phone.mjs: one command a line, one answer a line."""
 
     def __init__(self, env):
-        self.proc = subprocess.Popen(
-            ["setpriv", "--pdeathsig", "KILL", "--", "node", PHONE], cwd=HERE,
-            env=dict(env.env, HOME=env.root), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=open(os.path.join(env.root, "logs", "phone.log"), "ab"), text=True)
+        with open(os.path.join(env.root, "logs", "phone.log"), "ab") as log:
+            self.proc = subprocess.Popen(
+                ["setpriv", "--pdeathsig", "KILL", "--", "node", PHONE], cwd=HERE,
+                env=dict(env.env, HOME=env.root), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=log, text=True)
         self.expect_line("ready", 60)
 
     def expect_line(self, wanted, timeout):
@@ -98,11 +115,13 @@ class Phone:
                 self.proc.wait()
 
 
-class RemoteCases:
-    """The main path, for either board: a subclass starts its board
-    (start_board), says where its secret is kept (secret_file, checked by
-    check_secret_file), how 配置.ini is written, and where a click on the
-    slider's channel moves it one page up from 20."""
+class RemoteCase(harness.E2ETestCase):
+    """The board in a fresh folder with a port of its own, and the ways to the
+    remote's dialog and what it shows. No tests of its own: other files build
+    on it. The board is the Linux one; a subclass may start another
+    (start_board) and say how its 配置.ini is written, where its secret is
+    kept (secret_file, check_secret_file) and where a click on the slider's
+    channel moves it one page up from 20."""
 
     ENCODING = "utf-8"
     SLIDER_RIGHT_END = (305, 251)   # inside 滑块条1's channel, right of any handle
@@ -124,6 +143,22 @@ class RemoteCases:
         with open(self.ini, "w", encoding=self.ENCODING) as f:
             f.write("[远程]\n端口=%d\n" % self.port)
         self.prog, self.win = self.start_board()
+
+    def start_board(self):
+        # The secret's per-user file inside the private environment.
+        self.config_home = os.path.join(self.env.root, "config")
+        prog = self.start_program(folder=self.folder,
+                                  extra_env={"XDG_CONFIG_HOME": self.config_home})
+        win = prog.wait_window()
+        win.wait_viewable()
+        return prog, win
+
+    def secret_file(self):
+        return os.path.join(self.config_home, "qinglan-soundboard", "remote-secret")
+
+    def check_secret_file(self, path):
+        """What the platform promises of the secret's file besides its place."""
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
 
     def open_dialog(self):
         """Right-click on a free spot, "手机遥控…" from the menu: the dialog.
@@ -156,10 +191,6 @@ class RemoteCases:
             return out.stdout.strip() if out.returncode == 0 else None
         return harness.wait_until(decoded, 15, "a QR code in the dialog", 0.3)
 
-    def check_secret_file(self, path):
-        """What the platform promises of the secret's file besides its place
-        (on Windows the folder's access list, which Wine does not keep)."""
-
     def settings(self):
         with open(self.ini, encoding=self.ENCODING) as f:
             return f.read()
@@ -171,6 +202,26 @@ class RemoteCases:
         self.assertIsNotNone(got, "no clip heard")
         far = {b: round(distance(got, ref), 2) for b, ref in self.refs.items()}
         self.assertEqual(min(far, key=far.get), button, "distances by button: %s" % far)
+
+    def tap_and_stop(self, url):
+        """A phone opens `url`; a tap on 按钮1 plays its clip at the sink, as a
+        click does, and 停止 brings silence. The phone, ended with the test."""
+        phone = Phone(self.env)
+        self.addCleanup(phone.close)
+        phone.ask("open " + url)
+        with self.env.record() as rec:
+            t = rec.now()
+            phone.ask("tap " + CAPTION_F5)
+            self.assert_clip(rec, rec.wait_sound(after=t, timeout=10), 1)
+            t = rec.now()
+            phone.ask("stop")
+            rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10)
+        return phone
+
+
+class MainPath:
+    """The main path, for the Linux board (RemoteTest) and the Windows one
+    (WindowsRemoteTest), each a RemoteCase."""
 
     def test_a_phone_plays_stops_and_moves_the_volume_until_the_remote_is_turned_off(self):
         self.assertFalse(port_open(self.port), "listening before it was turned on")
@@ -189,25 +240,11 @@ class RemoteCases:
         with open(secret_file) as f:
             self.assertEqual(f.read().strip(), secret)
         self.check_secret_file(secret_file)
-        self.assertNotIn(secret, self.settings())
         self.assertNotEqual(os.path.dirname(os.path.abspath(secret_file)), self.folder)
+        self.assertNotIn(secret, self.settings())
         self.assertNotIn(secret, self.prog.stderr())
 
-        phone = Phone(self.env)
-        self.addCleanup(phone.close)
-        phone.ask("open " + url)
-        rec = self.env.record()
-        self.addCleanup(rec.stop)
-
-        # A tap plays what a click on the button plays, at the chosen sink.
-        t = rec.now()
-        phone.ask("tap " + CAPTION_F5)
-        onset = rec.wait_sound(after=t, timeout=10)
-        self.assert_clip(rec, onset, 1)
-        # Stop: silence.
-        t = rec.now()
-        phone.ask("stop")
-        rec.wait_silence(QUIET, hold=1.2, after=t, timeout=10)
+        phone = self.tap_and_stop(url)
 
         # The page's volume moves the window's slider: one page step from
         # where it is now (a click on the channel's right end) gives 25, which
@@ -251,26 +288,9 @@ class RemoteCases:
 
 
 
-class RemoteTest(RemoteCases, harness.E2ETestCase):
-    """The Linux board: the secret's file under XDG_CONFIG_HOME, mode 0600."""
-
-    def start_board(self):
-        # The secret's per-user file inside the private environment.
-        self.config_home = os.path.join(self.env.root, "config")
-        prog = self.start_program(folder=self.folder,
-                                  extra_env={"XDG_CONFIG_HOME": self.config_home})
-        win = prog.wait_window()
-        win.wait_viewable()
-        return prog, win
-
-    def secret_file(self):
-        return os.path.join(self.config_home, "qinglan-soundboard", "remote-secret")
-
-    def check_secret_file(self, path):
-        self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+class RemoteTest(MainPath, RemoteCase):
 
     def test_on_at_start_when_saved_so_refusing_bad_requests_and_playing_on(self):
-        import http.client
         self.prog.stop()
         self.prog.wait_exit()
         with open(self.ini, "w", encoding="utf-8") as f:
@@ -287,18 +307,8 @@ class RemoteTest(RemoteCases, harness.E2ETestCase):
         host = "127.0.0.1:%d" % self.port
         good = {"Host": host, "Authorization": "Bearer " + secret}
 
-        def ask(method, path, headers, body=None):
-            c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-            try:
-                c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
-                for k, v in headers.items():
-                    c.putheader(k, v)
-                c.endheaders()
-                if body:
-                    c.send(body)
-                return c.getresponse().status
-            finally:
-                c.close()
+        def ask_here(method, path, headers, body=None):
+            return ask("127.0.0.1", self.port, method, path, headers, body)
 
         cases = [
             ("no secret", "POST", "/api/play/1", {"Host": host}, None, 401),
@@ -316,21 +326,21 @@ class RemoteTest(RemoteCases, harness.E2ETestCase):
         self.addCleanup(rec.stop)
         for name, method, path, headers, body, status in cases:
             with self.subTest(name):
-                self.assertEqual(ask(method, path, headers, body), status)
+                self.assertEqual(ask_here(method, path, headers, body), status)
         self.assertLess(rec.peak_level(), 0.02, "a refused request played")
         self.assertEqual(self.settings(), before)
         # The board plays on from its keys, and the remote with the secret.
         t = rec.now()
         self.env.hold_until("F5", lambda: rec.wait_sound(after=t, timeout=10))
-        self.assertEqual(ask("POST", "/api/stop", good), 204)
+        self.assertEqual(ask_here("POST", "/api/stop", good), 204)
         self.assertTrue(prog.running())
 
 
 
 @unittest.skipUnless(os.environ.get("SB_WINDOWS_PROGRAM"), "no Windows build named")
-class WindowsRemoteTest(RemoteCases, harness.E2ETestCase):
+class WindowsRemoteTest(MainPath, RemoteCase):
     """The Windows board under Wine: 配置.ini in code page 936, the secret in
-    the prefix's AppData\\Roaming (whose access list keeps it the user's)."""
+    the prefix's AppData\\Roaming."""
 
     ENCODING = "gbk"
     # Inside the trackbar's channel, right of its handle at 20 and at 25.
@@ -347,6 +357,8 @@ class WindowsRemoteTest(RemoteCases, harness.E2ETestCase):
         self.assertIsNotNone(path, "no secret file in AppData\\Roaming\\qinglan-soundboard")
         return path
 
+    def check_secret_file(self, path):
+        """The folder's access list keeps it the user's: Windows', which Wine
+        does not keep."""
 
-if __name__ == "__main__":
     harness.main()

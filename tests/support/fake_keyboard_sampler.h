@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -38,6 +39,8 @@ class FakeKeyboardSampler final : public KeyboardSampler {
   }
   // Whether the fake claims to report every change (off: a polled source).
   bool reports = false;
+  std::chrono::milliseconds settle{0};
+  std::chrono::milliseconds release_settle() const override { return settle; }
 
   void watch_changes(std::function<void()> on_change) override {
     on_change_ = std::move(on_change);

@@ -67,7 +67,8 @@ TEST(HotkeyBackends, PreciseQtTimerPollsAndActionsRunOnTheirOwnThread) {
   EXPECT_EQ(fired.load(), 1);
 
   keys.release(vk::f(5));
-  ASSERT_TRUE(spin_until([&] { return !registry.entries()[0].latched; })) << "the release settles";
+  const int after_release = keys.samples();
+  ASSERT_TRUE(spin_until([&] { return keys.samples() > after_release; }));
   keys.press(vk::f(5));
   ASSERT_TRUE(spin_until([&] { return fired.load() == 2; }));
 }
@@ -97,10 +98,9 @@ TEST(HotkeyBackends, QtTimerStopsAtRestAndAChangeStartsIt) {
   ASSERT_TRUE(spin_until([&] { return fired.load() == 1; }));
   ASSERT_TRUE(spin_until([&] { return keys.samples() >= samples + 3; })) << "ticks while held";
 
-  // The release settles over the next ticks, and then the timer stops.
   keys.release(vk::f(5));
   keys.change();
-  ASSERT_TRUE(spin_until([&] { return !qt_timer.isActive(); })) << "quiet again";
+  EXPECT_FALSE(qt_timer.isActive());
   EXPECT_FALSE(registry.entries()[0].latched);
 }
 

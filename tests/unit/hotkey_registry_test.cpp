@@ -24,9 +24,8 @@ struct Rig {
   FakeKeyboardSampler keys;
   FakeTimerStarter timer;
   FakeThreadStarter threads;
-  // Each sample is `step` after the one before: by default far apart, so
-  // that every up a scenario shows is a release.
-  std::chrono::milliseconds step{100};
+  // Each sample is `step` after the one before, a tick apart.
+  std::chrono::milliseconds step{10};
   std::chrono::steady_clock::time_point now{};
   HotkeyRegistry registry{keys, timer, threads, [this] { return now += step; }};
 
@@ -191,12 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{C, {F6, F5}, {kF5, kF6}, true}, {T, {}, {}, false}}}),
     [](const auto& test_info) { return test_info.param.name; });
 
-// Ups shorter than the settle time, seen by ticks 10 ms apart, are the press
-// going on: it fires once, and the ticks run until it has settled.
-TEST(HotkeyRegistry, AnUpShorterThanTheSettleTimeIsThePressGoingOn) {
+// A source that asks for a settle time: ups shorter than it are the press
+// going on, which fires once, and the ticks run until the release settled.
+TEST(HotkeyRegistry, AnUpShorterThanTheSourcesSettleTimeIsThePressGoingOn) {
   Rig rig;
   rig.keys.reports = true;
-  rig.step = std::chrono::milliseconds(10);
+  rig.keys.settle = std::chrono::milliseconds(50);
   register_table(rig.registry);
   rig.tick({});
   EXPECT_EQ(rig.change({F5}), std::vector<std::int32_t>{kF5});

@@ -61,6 +61,7 @@ class WindowsHotkeys(harness.E2ETestCase):
             self.wait_line(prog, "up", press)
             self.wait_line(prog, fired, press)
             self.assertEqual(self.lines(prog).count(fired), press, self.lines(prog))
+            time.sleep(0.2)  # up well past the time a release takes to settle
 
 
 if __name__ == "__main__":
