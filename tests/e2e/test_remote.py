@@ -336,7 +336,6 @@ class RemoteTest(MainPath, RemoteCase):
         self.assertTrue(prog.running())
 
 
-
 @unittest.skipUnless(os.environ.get("SB_WINDOWS_PROGRAM"), "no Windows build named")
 class WindowsRemoteTest(MainPath, RemoteCase):
     """The Windows board under Wine: 配置.ini in code page 936, the secret in
@@ -361,4 +360,6 @@ class WindowsRemoteTest(MainPath, RemoteCase):
         """The folder's access list keeps it the user's: Windows', which Wine
         does not keep."""
 
+
+if __name__ == "__main__":
     harness.main()
