@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "app/board.h"
 #include "app/device_list_port.h"
@@ -19,8 +20,8 @@
 #include "app/win32/foreground_watch_win32.h"
 #include "assets/embedded_blobs.h"
 #include "hotkeys/win32/win32_timer_starter.h"
-#include "ui/decorations/decorations.h"
 #include "remote/remote_board.h"
+#include "ui/decorations/decorations.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/remote_dialog.h"
 #include "ui/win32/shell/tray_icon_win32.h"
@@ -42,7 +43,8 @@ class Win32Toolkit final : public BoardToolkit {
   FatalBox& fatal_box() override { return fatal_box_; }
 
   void load_window(FormHandlers handlers, Decorations& decorations) override {
-    remote_.wire(handlers, [this](RemotePanelActions actions) { open_remote_dialog(actions); });
+    remote_.wire(handlers,
+                 [this](RemotePanelActions actions) { open_remote_dialog(std::move(actions)); });
     window_ = new MainWindow(std::move(handlers));
     decorations.attach(*window_);
     devices_ = std::make_unique<DeviceListOf<DeviceList>>(window_->device_list());

@@ -11,8 +11,8 @@
 
 #include "ui/win32/click_sound.h"
 #include "ui/win32/dpi.h"
-#include "ui/win32/widgets/control_class.h"
 #include "ui/win32/widgets/colour_button.h"
+#include "ui/win32/widgets/control_class.h"
 #include "ui/win32/widgets/device_list.h"
 #include "ui/win32/widgets/form_timer.h"
 #include "ui/win32/widgets/picture_box.h"

@@ -161,18 +161,20 @@ void RemoteDialog::place_beside_owner() {
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
-  // To the right of the board, else to its left, else over it: the board's
-  // buttons and slider stay in reach.
+  // To the right of the board, else to its left, else at the screen's edge
+  // on the side with more room: as much of the board's buttons and slider
+  // as can be stays in reach.
   const int gap = scale_to_dpi(kGap, dpi_);
-  int x = owner.right + gap, y = owner.top;
+  LONG x = owner.right + gap, y = owner.top;
   if (x + w > work.right) x = owner.left - gap - w;
-  if (x < work.left) x = owner.left + (owner.right - owner.left - w) / 2;
+  if (x < work.left)
+    x = work.right - owner.right >= owner.left - work.left ? work.right - w : work.left;
   if (IsIconic(owner_) || !IsWindowVisible(owner_)) {
     x = work.left + (work.right - work.left - w) / 2;
     y = work.top + (work.bottom - work.top - h) / 2;
   }
-  x = std::clamp<LONG>(x, work.left, std::max<LONG>(work.left, work.right - w));
-  y = std::clamp<LONG>(y, work.top, std::max<LONG>(work.top, work.bottom - h));
+  x = std::clamp(x, work.left, std::max(work.left, work.right - w));
+  y = std::clamp(y, work.top, std::max(work.top, work.bottom - h));
   SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
