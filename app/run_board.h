@@ -84,8 +84,6 @@ class BoardToolkit {
   // A later start's knock once the window is shown: shown if hidden,
   // restored if minimised, brought to the front.
   virtual void come_forward() = 0;
-  // Calls `tick` about once a second through the event loop.
-  virtual void every_second(std::function<void()> tick) = 0;
   virtual void run_event_loop() = 0;
 };
 

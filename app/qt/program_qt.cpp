@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -159,11 +158,6 @@ class QtToolkit final : public BoardToolkit {
     }
     window_->raise();
     window_->activateWindow();
-  }
-  void every_second(std::function<void()> tick) override {
-    auto* timer = new QTimer(app_);
-    QObject::connect(timer, &QTimer::timeout, app_, std::move(tick));
-    timer->start(1000);
   }
   void run_event_loop() override { app_->exec(); }
 

@@ -19,7 +19,6 @@
 #include "app/win32/fatal_box_win32.h"
 #include "app/win32/foreground_watch_win32.h"
 #include "assets/embedded_blobs.h"
-#include "hotkeys/win32/win32_timer_starter.h"
 #include "remote/remote_board.h"
 #include "ui/decorations/decorations.h"
 #include "ui/win32/main_window.h"
@@ -109,10 +108,6 @@ class Win32Toolkit final : public BoardToolkit {
     });
     if (!watching) std::fputs("the window in front cannot be watched\n", stderr);
   }
-  void every_second(std::function<void()> tick) override {
-    if (!timers_.start(1000, std::move(tick)))
-      std::fputs("the once-a-second watch could not start a timer\n", stderr);
-  }
   void run_event_loop() override { window_->run_message_loop(); }
 
  private:
@@ -122,7 +117,6 @@ class Win32Toolkit final : public BoardToolkit {
   std::unique_ptr<Win32WindowVisibility> visibility_;
   std::unique_ptr<WindowHandOver> hand_over_;
   TrayIcon* tray_ = nullptr;
-  Win32TimerStarter timers_;
   std::function<void()> keys_out_of_reach_;
   ToolkitRemote remote_;
   std::unique_ptr<RemoteDialog> remote_dialog_;  // made at the first "手机遥控…"
