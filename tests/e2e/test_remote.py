@@ -251,8 +251,10 @@ class MainPath:
         # the page then shows; from anywhere else it would not.
         self.assertEqual(phone.shown()[0], 50)
         phone.ask("volume 20")
+        # Asked four times a second: well under the bound of requests from one
+        # address, which the page's own request shares.
         harness.wait_until(lambda: '"slider":20' in self.volume_answer(url), 10,
-                           "the board to hold 20")
+                           "the board to hold 20", interval=0.25)
         time.sleep(0.3)  # the hand-over to the UI thread
         self.win.click(*self.SLIDER_RIGHT_END)
         shown = self.wait_shown(phone, 25)

@@ -113,6 +113,19 @@ try {
   volume.fire('change');
   await askUntil('state', 'state 1 37');
 
+  // A move the board refuses as too many at once (another client of this
+  // address used the bucket up) is sent again, not lost.
+  const key = new URLSearchParams(address.hash.slice(1)).get('k');
+  const flood = [];
+  for (let i = 0; i < 40; ++i) {
+    flood.push(realFetch(base + '/api/volume', { headers: { Authorization: 'Bearer ' + key } }));
+  }
+  const statuses = (await Promise.all(flood)).map((r) => r.status);
+  assert.ok(statuses.includes(429), 'the flood was never refused: ' + statuses.join(' '));
+  volume.value = '12';
+  volume.fire('change');  // a tap on the track: sent at once, into the empty bucket
+  await askUntil('state', 'state 1 12');
+
   // The remote turned off: the page says so and comes back by itself.
   assert.equal(await ask('stop'), 'ok');
   await until('told it is off', () => status.textContent.includes('已关闭'));
