@@ -34,13 +34,6 @@ HWND make_child(HWND parent, const wchar_t* window_class, DWORD style, int id,
   return child;
 }
 
-std::wstring text_of(HWND window) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 }  // namespace
 
 RemoteDialog::RemoteDialog(RemotePanelActions actions, MainWindow& owner)
@@ -57,7 +50,7 @@ RemoteDialog::RemoteDialog(RemotePanelActions actions, MainWindow& owner)
     // Read-only text rather than a label: the host may copy the address.
     address_ = make_child(hwnd_, L"EDIT", ES_MULTILINE | ES_READONLY, kAddressId);
     problem_ = make_child(hwnd_, L"STATIC", SS_LEFT | SS_NOPREFIX, kProblemId);
-    how_to_ = make_child(hwnd_, L"STATIC", SS_LEFT | SS_NOPREFIX, kHowToId, widen(kRemoteHowTo));
+    how_to_ = make_child(hwnd_, L"STATIC", SS_LEFT | SS_NOPREFIX, kHowToId, how_to_text_);
     renew_ =
         make_child(hwnd_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, kRenewId, widen(kRemoteRenewText));
   } catch (...) {
@@ -89,7 +82,8 @@ RECT RemoteDialog::code_rect() const { return code_size_ > 0 ? code_ : RECT{}; }
 
 void RemoteDialog::show_view(const RemotePanelView& view) {
   SendMessageW(switch_, BM_SETCHECK, view.on ? BST_CHECKED : BST_UNCHECKED, 0);
-  SetWindowTextW(address_, widen(view.on ? view.address : std::string(kRemoteOffText)).c_str());
+  address_text_ = widen(view.on ? view.address : std::string(kRemoteOffText));
+  SetWindowTextW(address_, address_text_.c_str());
   const bool code = view.on && view.qr_size > 0 &&
                     view.qr_dark.size() == static_cast<size_t>(view.qr_size) * view.qr_size;
   code_size_ = code ? view.qr_size : 0;
@@ -130,7 +124,7 @@ void RemoteDialog::lay_out() {
   int y = margin;
   place(switch_, margin, y, inner, px(kSwitchHeight));
   y += px(kSwitchHeight) + gap;
-  const int address = wrapped_text_height(address_, font, text_of(address_), inner) + 2;
+  const int address = wrapped_text_height(address_, font, address_text_, inner) + 2;
   place(address_, margin, y, inner, address);
   y += address + gap;
   const int side = px(kCodeSide);
@@ -142,7 +136,7 @@ void RemoteDialog::lay_out() {
     y += problem + gap;
   }
   ShowWindow(problem_, problem_text_.empty() ? SW_HIDE : SW_SHOWNA);
-  const int how_to = wrapped_text_height(how_to_, font, text_of(how_to_), inner);
+  const int how_to = wrapped_text_height(how_to_, font, how_to_text_, inner);
   place(how_to_, margin, y, inner, how_to);
   y += how_to + gap;
   place(renew_, width - margin - px(kButtonWidth), y, px(kButtonWidth), px(kButtonHeight));

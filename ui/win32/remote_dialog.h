@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ui/remote_panel.h"
+#include "ui/win32/win32_text.h"
 
 // After the standard headers: NOMINMAX comes from the build (sb_ui_win32).
 #include <windows.h>
@@ -65,6 +66,9 @@ class RemoteDialog {
   RECT code_{};        // the code's square in pixels
   int code_size_ = 0;  // modules per side; 0: none shown
   std::vector<bool> code_dark_;
+  // The lines as set, for measuring them (the controls are never asked back).
+  std::wstring address_text_;
+  const std::wstring how_to_text_ = widen(kRemoteHowTo);
   std::wstring problem_text_;
 };
 
